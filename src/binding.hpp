@@ -1,0 +1,345 @@
+// The binding layer between the interpreter and the module: entry
+// trampolines with the failure guard, errors, argument binding and
+// argument readers, type objects built from item lists, object creation,
+// type checks and borrows.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace mensorium {
+
+// ---- internal failures ---------------------------------------------------------
+
+// A condition that a body does not report as a Python error.  It is thrown
+// as a C++ exception, caught by the trampoline and raised as the failure
+// exception; it never unwinds into the interpreter.
+struct InternalFailure {
+    std::string message;
+};
+
+// Writes the report (message, source file, line and column) to the standard
+// error stream and throws an InternalFailure.  `source` names the source
+// file the way the module's own layout names it ("src/quantities/distance");
+// when null it is taken from the C++ location.
+[[noreturn]] void fail(std::string message, const char* source = nullptr,
+                       std::source_location loc = std::source_location::current());
+
+// The failure exception class (derived from BaseException), made on first
+// use.
+PyObject* failure_type();
+
+// Raises the failure exception with a message (used by the trampolines).
+void raise_failure(const std::string& message) noexcept;
+
+// After a C API call reported failure: makes sure an error is pending
+// (SystemError "attempted to fetch exception but none was set" otherwise),
+// and resumes a pending failure exception as an internal failure of this
+// call.  Leaves any other error pending.
+void check_error();
+
+// A new Python object from a machine value, or an internal failure when the
+// interpreter cannot make it.
+PyObject* new_float(double v);
+PyObject* new_int(long long v);
+PyObject* new_str(const char* s, size_t n);
+
+// Whether the pending error must not be swallowed where a conversion's
+// failure is otherwise dropped: anything that is not an Exception
+// (KeyboardInterrupt, SystemExit) and MemoryError.
+bool pending_error_is_fatal();
+
+// ---- entry trampolines -------------------------------------------------------------
+
+// Per-thread count of the module's entries that are active on the thread.
+struct EntryGuard {
+    EntryGuard() noexcept;
+    ~EntryGuard();
+};
+
+void raise_current_failure() noexcept;
+
+#define MENSORIUM_GUARDED(failure_value, ...)       \
+    do {                                              \
+        ::mensorium::EntryGuard entry_guard_;         \
+        try {                                         \
+            __VA_ARGS__                               \
+        } catch (...) {                               \
+            ::mensorium::raise_current_failure();     \
+        }                                             \
+        return failure_value;                         \
+    } while (0)
+
+template <PyObject* (*F)(PyObject*)>
+PyObject* unary_entry(PyObject* a) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(a););
+}
+
+// METH_NOARGS methods, class methods and static methods.
+template <PyObject* (*F)(PyObject*)>
+PyObject* noargs_entry(PyObject* self, PyObject*) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(self););
+}
+
+template <PyObject* (*F)(PyObject*, PyObject*)>
+PyObject* binary_entry(PyObject* a, PyObject* b) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(a, b););
+}
+
+template <PyObject* (*F)(PyObject*, PyObject*, int)>
+PyObject* richcompare_entry(PyObject* a, PyObject* b, int op) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(a, b, op););
+}
+
+template <PyObject* (*F)(PyTypeObject*, PyObject*, PyObject*)>
+PyObject* new_entry(PyTypeObject* t, PyObject* args, PyObject* kwargs) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(t, args, kwargs););
+}
+
+template <int (*F)(PyObject*, PyObject*, PyObject*)>
+int ass_entry(PyObject* a, PyObject* key, PyObject* value) noexcept {
+    MENSORIUM_GUARDED(-1, return F(a, key, value););
+}
+
+template <PyObject* (*F)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)>
+PyObject* fast_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(self, args, nargs, kwnames););
+}
+
+// The same shape for slots that are not a PyCFunction (tp_iter and the like).
+template <PyObject* (*F)(PyObject*)>
+PyObject* iter_entry(PyObject* a) noexcept {
+    MENSORIUM_GUARDED(nullptr, return F(a););
+}
+
+template <typename T>
+inline PyCFunction as_cfunction(T f) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));
+}
+
+// ---- argument binding ------------------------------------------------------------
+
+struct ArgumentSpec {
+    const char* class_name;  // or nullptr
+    const char* function;    // "__new__", "to", ...
+    const char* const* names;
+    int count;     // positional parameters
+    int required;  // the first `required` are required
+};
+
+// Binds fast-call arguments to one slot per parameter (borrowed references,
+// null for an optional parameter not given).  False with TypeError pending.
+bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+               PyObject** slots);
+// The same for a positional tuple and a keyword dictionary (or null).
+bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+
+// Re-raises a pending exact TypeError as TypeError "argument '{name}': {msg}"
+// whose cause is the first error's own cause; any other error stays as it
+// is.  Returns nullptr for convenience.
+PyObject* argument_error(const char* name);
+
+// Number readers: false with an error pending.
+bool read_f64(PyObject* o, double* out);
+bool read_i64(PyObject* o, long long* out);
+bool read_i32(PyObject* o, int32_t* out);
+// An unsigned index: an int directly, anything else through __index__.
+bool read_u64(PyObject* o, uint64_t* out);
+
+// ---- classes ---------------------------------------------------------------------
+
+// A method item as the type's method table will hold it: `signature` is
+// the doc before the separator ("zero($cls)").
+struct MethodSpec {
+    const char* name;
+    PyCFunction function;
+    int flags;
+    const char* signature;
+};
+
+// A static block of items: methods and type slots.
+struct ItemBlock {
+    const MethodSpec* methods;
+    int method_count;
+    const PyType_Slot* slots;
+    int slot_count;
+};
+
+// Everything needed to make and keep one class's type object.
+struct ClassBinding {
+    const char* name;             // "Distance"
+    int basicsize;
+    const char* text_signature;   // or nullptr
+    const ItemBlock* blocks;      // in walk order
+    int block_count;
+    // Class attributes (unit variants): names and a creator by index.
+    const char* const* attribute_names;
+    int attribute_count;
+    PyObject* (*make_attribute)(int index);
+    destructor dealloc;
+
+    // State, written once under the interpreter lock.
+    PyTypeObject* type = nullptr;
+    bool attributes_done = false;
+    bool initialising = false;
+    std::string doc{};
+    bool doc_done = false;
+};
+
+// The type object of a class, made on first use.  Null with a pending
+// RuntimeError "An error occurred while initializing class {}" on failure.
+PyTypeObject* make_type_object(ClassBinding& c);
+
+// Lookup for every caller but registration: a failure is printed and
+// becomes the internal failure "failed to create type object for {}".
+inline PyTypeObject* type_object(ClassBinding& c) {
+    if (c.type && (c.attributes_done || c.initialising)) [[likely]]
+        return c.type;
+    PyTypeObject* t = make_type_object(c);
+    if (!t) {
+        PyErr_PrintEx(0);
+        fail(std::string("failed to create type object for ") + c.name);
+    }
+    return t;
+}
+
+// Registers class c in the module: makes its type, appends its name to
+// __all__ and sets the module attribute.  -1 with an error pending.
+int add_to_module(ClassBinding& c, PyObject* module);
+
+// The release slot shared by every class: free the memory, drop the type.
+void generic_dealloc(PyObject* obj);
+
+// Allocates an object of type t with zeroed memory (value set by the
+// caller).  Null with the pending error (SystemError if none) on failure.
+PyObject* allocate(PyTypeObject* t);
+
+// Type check: t itself, or a subtype of it.
+inline bool is_instance(PyObject* obj, PyTypeObject* t) {
+    return Py_TYPE(obj) == t || PyType_IsSubtype(Py_TYPE(obj), t);
+}
+
+// Raises TypeError "'{}' object cannot be converted to '{}'" with the
+// qualified name of obj's type.  Returns nullptr.
+PyObject* raise_downcast(PyObject* obj, const char* target);
+
+// ---- borrows -------------------------------------------------------------------------
+
+// The borrow flag is the last word of every object of the module.
+inline int64_t& borrow_flag(PyObject* obj) {
+    return *reinterpret_cast<int64_t*>(reinterpret_cast<char*>(obj) + Py_TYPE(obj)->tp_basicsize - 8);
+}
+
+// A shared borrow: one count in the flag and one reference, given back
+// when the borrow ends.
+class SharedBorrow {
+public:
+    SharedBorrow() = default;
+    explicit SharedBorrow(PyObject* obj) : obj_(obj) {
+        ++borrow_flag(obj_);
+        Py_INCREF(obj_);
+    }
+    SharedBorrow(const SharedBorrow&) = delete;
+    SharedBorrow& operator=(const SharedBorrow&) = delete;
+    SharedBorrow(SharedBorrow&& o) noexcept : obj_(o.obj_) { o.obj_ = nullptr; }
+    SharedBorrow& operator=(SharedBorrow&& o) noexcept {
+        release();
+        obj_ = o.obj_;
+        o.obj_ = nullptr;
+        return *this;
+    }
+    ~SharedBorrow() { release(); }
+    void release() {
+        if (obj_) {
+            --borrow_flag(obj_);
+            PyObject* o = obj_;
+            obj_ = nullptr;
+            Py_DECREF(o);
+        }
+    }
+    explicit operator bool() const { return obj_ != nullptr; }
+    PyObject* get() const { return obj_; }
+
+private:
+    PyObject* obj_ = nullptr;
+};
+
+// The exclusive borrow: the flag at -1 and one reference.
+class ExclusiveBorrow {
+public:
+    ExclusiveBorrow() = default;
+    explicit ExclusiveBorrow(PyObject* obj) : obj_(obj) {
+        borrow_flag(obj_) = -1;
+        Py_INCREF(obj_);
+    }
+    ExclusiveBorrow(const ExclusiveBorrow&) = delete;
+    ExclusiveBorrow& operator=(const ExclusiveBorrow&) = delete;
+    ~ExclusiveBorrow() { release(); }
+    void release() {
+        if (obj_) {
+            borrow_flag(obj_) = 0;
+            PyObject* o = obj_;
+            obj_ = nullptr;
+            Py_DECREF(o);
+        }
+    }
+    explicit operator bool() const { return obj_ != nullptr; }
+    PyObject* get() const { return obj_; }
+
+private:
+    PyObject* obj_ = nullptr;
+};
+
+// Shared borrow of obj as an object of class c: fails (error pending, empty
+// borrow) with the downcast TypeError or RuntimeError "Already mutably
+// borrowed".
+SharedBorrow borrow(PyObject* obj, ClassBinding& c);
+// Exclusive borrow: the downcast TypeError or RuntimeError "Already borrowed".
+ExclusiveBorrow borrow_mut(PyObject* obj, ClassBinding& c);
+
+// The borrow-check of extraction: RuntimeError "Already mutably borrowed"
+// when obj is exclusively borrowed.  False with the error pending.
+inline bool check_not_mutably_borrowed(PyObject* obj) {
+    if (borrow_flag(obj) == -1) {
+        PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
+        return false;
+    }
+    return true;
+}
+
+// RAII holder of a strong reference.
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(PyObject* o) : o_(o) {}  // steals
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    Ref(Ref&& r) noexcept : o_(r.o_) { r.o_ = nullptr; }
+    Ref& operator=(Ref&& r) noexcept {
+        Py_XDECREF(o_);
+        o_ = r.o_;
+        r.o_ = nullptr;
+        return *this;
+    }
+    ~Ref() { Py_XDECREF(o_); }
+    static Ref borrowed(PyObject* o) {
+        Py_XINCREF(o);
+        return Ref(o);
+    }
+    PyObject* get() const { return o_; }
+    PyObject* release() {
+        PyObject* o = o_;
+        o_ = nullptr;
+        return o;
+    }
+    explicit operator bool() const { return o_ != nullptr; }
+
+private:
+    PyObject* o_ = nullptr;
+};
+
+}  // namespace mensorium

@@ -1,0 +1,162 @@
+// Conversions between Python objects and quantities.
+#include "convert.hpp"
+
+#include <string>
+
+namespace mensorium {
+
+KindBinding g_kind_bindings[kKindCount];
+PyTypeObject* g_quantity_types[kKindCount] = {};
+PyTypeObject* g_unit_types[kKindCount] = {};
+
+namespace {
+
+// Drops the pending error of a failed number conversion; false when the
+// error must pass through unchanged instead.
+bool drop_conversion_error() {
+    check_error();
+    if (pending_error_is_fatal()) return false;
+    PyErr_Clear();
+    return true;
+}
+
+// Kind of an object of the module's own quantity classes, or 0.
+inline int own_quantity_kind(PyTypeObject* t) {
+    for (int k = 1; k < kKindCount; ++k)
+        if (g_quantity_types[k] == t) return k;
+    return 0;
+}
+
+}  // namespace
+
+ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
+    if (PyFloat_CheckExact(obj)) {
+        *out = {Kind::Float, PyFloat_AS_DOUBLE(obj), 0};
+        return ReadStatus::Ok;
+    }
+    // An object of one of the quantity classes converts to no number (they
+    // have no number conversions), so it can be recognised first.
+    if (int k = own_quantity_kind(Py_TYPE(obj))) {
+        if (!check_not_mutably_borrowed(obj)) {
+            PyErr_Clear();
+            return ReadStatus::NotQuantity;
+        }
+        auto* q = reinterpret_cast<QuantityObject*>(obj);
+        *out = {static_cast<Kind>(k), q->multiplier, q->power};
+        return ReadStatus::Ok;
+    }
+    // 1. A 64-bit float.
+    double v = PyFloat_AsDouble(obj);
+    if (!(v == -1.0 && PyErr_Occurred())) {
+        *out = {Kind::Float, v, 0};
+        return ReadStatus::Ok;
+    }
+    if (!drop_conversion_error()) return ReadStatus::Error;
+    // 2. A 32-bit float.
+    v = PyFloat_AsDouble(obj);
+    if (!(v == -1.0 && PyErr_Occurred())) {
+        *out = {Kind::Float, static_cast<double>(static_cast<float>(v)), 0};
+        return ReadStatus::Ok;
+    }
+    if (!drop_conversion_error()) return ReadStatus::Error;
+    // 3. A 32-bit integer.
+    long n = PyLong_AsLong(obj);
+    if (!(n == -1 && PyErr_Occurred())) {
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            *out = {Kind::Float, static_cast<double>(n), 0};
+            return ReadStatus::Ok;
+        }
+    } else if (!drop_conversion_error()) {
+        return ReadStatus::Error;
+    }
+    // 4. A 64-bit integer.
+    n = PyLong_AsLong(obj);
+    if (!(n == -1 && PyErr_Occurred())) {
+        *out = {Kind::Float, static_cast<double>(n), 0};
+        return ReadStatus::Ok;
+    }
+    if (!drop_conversion_error()) return ReadStatus::Error;
+    // 5. The quantity classes in kind order (subtypes included).
+    for (int k = 1; k < kKindCount; ++k) {
+        ClassBinding* c = g_kind_bindings[k].quantity;
+        if (!c) continue;
+        PyTypeObject* t = type_object(*c);
+        if (!is_instance(obj, t)) continue;
+        if (borrow_flag(obj) == -1) continue;
+        auto* q = reinterpret_cast<QuantityObject*>(obj);
+        *out = {static_cast<Kind>(k), q->multiplier, q->power};
+        return ReadStatus::Ok;
+    }
+    return ReadStatus::NotQuantity;
+}
+
+ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out) {
+    PyTypeObject* type = Py_TYPE(obj);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 1; k < kKindCount; ++k) {
+            const KindBinding& b = g_kind_bindings[k];
+            if (!b.unit) continue;
+            PyTypeObject* t = pass == 0 ? g_unit_types[k] : type_object(*b.unit);
+            if (!t || (pass == 0 ? type != t : !is_instance(obj, t))) continue;
+            if (borrow_flag(obj) == -1) continue;
+            uint8_t variant = b.single_unit ? 0 : reinterpret_cast<UnitObject*>(obj)->variant;
+            *out = {static_cast<Kind>(k), variant};
+            return ReadStatus::Ok;
+        }
+    }
+    return ReadStatus::NotQuantity;
+}
+
+PyObject* raise_read_error(ReadStatus s) {
+    if (s == ReadStatus::NotQuantity) PyErr_SetString(PyExc_ValueError, kNotAQuantity);
+    return nullptr;
+}
+
+PyObject* new_quantity(Kind k, double m, int32_t p) {
+    const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
+    if (!b.quantity) fail(std::string("no class for ") + kind_name(k));
+    PyObject* o = allocate(type_object(*b.quantity));
+    if (!o) {
+        // Keep the interpreter's error text in the report, then fail.
+        std::string detail = "MemoryError";
+        if (PyObject* exc = PyErr_GetRaisedException()) {
+            if (PyObject* r = PyObject_Repr(exc)) {
+                if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
+                Py_DECREF(r);
+            }
+            PyErr_Clear();
+            Py_DECREF(exc);
+        }
+        fail("a result held an error: " + detail, b.source);
+    }
+    auto* q = reinterpret_cast<QuantityObject*>(o);
+    q->multiplier = m;
+    q->power = p;
+    q->borrow_flag = 0;
+    return o;
+}
+
+PyObject* quantity_to_py(const Quantity& q) {
+    if (q.kind == Kind::Float) return new_float(q.multiplier);
+    return new_quantity(q.kind, q.multiplier, q.power);
+}
+
+bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out) {
+    if (u.kind != q.kind) return false;
+    if (q.kind == Kind::Float) {
+        *out = q.multiplier;
+        return true;
+    }
+    const KindInfo& info = *g_kind_info[static_cast<int>(q.kind)];
+    *out = value_in_unit(q.multiplier, q.power, info.units[u.variant]);
+    return true;
+}
+
+Quantity quantity_from_value(double x, QuantityUnit u) {
+    if (u.kind == Kind::Float) return {Kind::Float, x, 0};
+    const KindInfo& info = *g_kind_info[static_cast<int>(u.kind)];
+    Pair v = value_from_unit(x, info.units[u.variant]);
+    return {u.kind, v.m, v.p};
+}
+
+}  // namespace mensorium

@@ -1,0 +1,77 @@
+// Conversions between Python objects and quantities: reading any number or
+// quantity object into a Quantity, any unit object into a QuantityUnit, and
+// making the Python object for a Quantity.
+#pragma once
+
+#include "binding.hpp"
+#include "quantity.hpp"
+
+namespace mensorium {
+
+// The object of every quantity class: the value, then the borrow flag.
+struct QuantityObject {
+    PyObject_HEAD
+    double multiplier;
+    int32_t power;
+    int64_t borrow_flag;
+};
+static_assert(sizeof(QuantityObject) == 40);
+
+// The object of a unit enumeration with several variants.
+struct UnitObject {
+    PyObject_HEAD
+    uint8_t variant;
+    int64_t borrow_flag;
+};
+static_assert(sizeof(UnitObject) == 32);
+
+// The object of a single-variant unit enumeration: no index at all.
+struct SingleUnitObject {
+    PyObject_HEAD
+    int64_t borrow_flag;
+};
+static_assert(sizeof(SingleUnitObject) == 24);
+
+// What the module knows of each kind's classes; filled at load time by the
+// class files.
+struct KindBinding {
+    ClassBinding* quantity = nullptr;
+    ClassBinding* unit = nullptr;
+    bool single_unit = false;
+    const char* source = nullptr;  // "src/quantities/distance"
+};
+extern KindBinding g_kind_bindings[kKindCount];
+
+// Type objects of the quantity classes by kind, filled as they are made, so
+// that reading an operand of the module's own classes is a short scan.
+extern PyTypeObject* g_quantity_types[kKindCount];
+extern PyTypeObject* g_unit_types[kKindCount];
+
+enum class ReadStatus { Ok, NotQuantity, Error };
+
+// Reads a number or quantity object.  NotQuantity: the caller raises
+// ValueError "Cannot interpret given value as Quantity"; Error: an
+// exception that must not be swallowed (KeyboardInterrupt, MemoryError...)
+// is pending.
+ReadStatus quantity_from_py(PyObject* obj, Quantity* out);
+ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out);
+
+inline constexpr const char* kNotAQuantity = "Cannot interpret given value as Quantity";
+inline constexpr const char* kBadUnitPair = "Cannot use given pair of quantity and unit.";
+
+// Raises ValueError for a failed read (nothing to do for Error).  Returns
+// nullptr.
+PyObject* raise_read_error(ReadStatus s);
+
+// A new Python object for q: a float, or an object of the kind's class.  A
+// failed creation is an internal failure naming the class's source file.
+PyObject* quantity_to_py(const Quantity& q);
+
+// A new object of the quantity class of kind k holding (m, p).
+PyObject* new_quantity(Kind k, double m, int32_t p);
+
+// The value of q in unit u; false when the unit does not belong to q's kind.
+bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out);
+Quantity quantity_from_value(double x, QuantityUnit u);
+
+}  // namespace mensorium
