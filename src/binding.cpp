@@ -138,12 +138,9 @@ PyObject* new_str(const char* s, size_t n) {
 
 // ---- entries ----------------------------------------------------------------------------
 
-namespace {
-thread_local long g_entry_count = 0;
-}
-
-EntryGuard::EntryGuard() noexcept { ++g_entry_count; }
-EntryGuard::~EntryGuard() { --g_entry_count; }
+// The count lives in the static TLS block (initial-exec model), so keeping
+// it costs one instruction per entry instead of a call into the loader.
+__attribute__((tls_model("initial-exec"))) thread_local long g_entry_count = 0;
 
 // ---- argument binding ---------------------------------------------------------------
 
@@ -546,17 +543,10 @@ PyObject* raise_downcast(PyObject* obj, const char* target) {
     return nullptr;
 }
 
-SharedBorrow borrow(PyObject* obj, ClassBinding& c) {
-    PyTypeObject* t = type_object(c);
-    if (!is_instance(obj, t)) {
-        raise_downcast(obj, c.name);
-        return SharedBorrow();
-    }
-    if (borrow_flag(obj) == -1) {
-        PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
-        return SharedBorrow();
-    }
-    return SharedBorrow(obj);
+SharedBorrow borrow_failed(PyObject* obj, ClassBinding& c) {
+    if (!is_instance(obj, type_object(c))) raise_downcast(obj, c.name);
+    else PyErr_SetString(PyExc_RuntimeError, "Already mutably borrowed");
+    return SharedBorrow();
 }
 
 ExclusiveBorrow borrow_mut(PyObject* obj, ClassBinding& c) {

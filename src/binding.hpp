@@ -56,9 +56,10 @@ bool pending_error_is_fatal();
 // ---- entry trampolines -------------------------------------------------------------
 
 // Per-thread count of the module's entries that are active on the thread.
+extern __attribute__((tls_model("initial-exec"))) thread_local long g_entry_count;
 struct EntryGuard {
-    EntryGuard() noexcept;
-    ~EntryGuard();
+    EntryGuard() noexcept { ++g_entry_count; }
+    ~EntryGuard() { --g_entry_count; }
 };
 
 void raise_current_failure() noexcept;
@@ -294,10 +295,16 @@ private:
     PyObject* obj_ = nullptr;
 };
 
+SharedBorrow borrow_failed(PyObject* obj, ClassBinding& c);
+
 // Shared borrow of obj as an object of class c: fails (error pending, empty
 // borrow) with the downcast TypeError or RuntimeError "Already mutably
 // borrowed".
-SharedBorrow borrow(PyObject* obj, ClassBinding& c);
+inline SharedBorrow borrow(PyObject* obj, ClassBinding& c) {
+    if (is_instance(obj, type_object(c)) && borrow_flag(obj) != -1) [[likely]]
+        return SharedBorrow(obj);
+    return borrow_failed(obj, c);
+}
 // Exclusive borrow: the downcast TypeError or RuntimeError "Already borrowed".
 ExclusiveBorrow borrow_mut(PyObject* obj, ClassBinding& c);
 

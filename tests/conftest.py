@@ -1,0 +1,1 @@
+import mensorium  # noqa: F401  (fail early and clearly if the module does not import)

@@ -1,0 +1,209 @@
+"""The module object, its classes as Python types, and the failure exception."""
+import gc
+import subprocess
+import sys
+import weakref
+
+import pytest
+
+import mensorium
+from mensorium import Distance, DistanceUnit
+
+KINDS = [
+    "ForceDistance", "ForceVolume", "AreaOfMoment", "Mass", "Density", "AngularAcceleration", "Volume",
+    "ForceArea", "StressSquared", "InverseArea", "Angle", "Strain", "MassPerDistance", "Stress", "Time",
+    "Stiffness", "Force", "Charge", "Compliance", "ForcePerVolume", "Area", "AngularVelocity",
+    "InverseDistance", "Distance", "Acceleration", "Velocity", "VelocitySquared", "Voltage",
+    "ForcePerDistancePowerFour",
+]
+ALL = ["Vector3", "Matrix3"] + [n for k in KINDS for n in (k + "Unit", k)]
+SINGLE_UNIT = {"AreaOfMoment", "InverseArea", "VelocitySquared", "MassPerDistance", "ForceArea",
+               "ForceVolume", "StressSquared", "Compliance", "Charge"}
+
+
+def test_all_lists_the_classes_in_registration_order():
+    assert mensorium.__all__ == ALL
+    for name in ALL:
+        assert getattr(mensorium, name).__name__ == name
+
+
+def test_module_has_an_empty_doc_and_nothing_but_classes():
+    assert mensorium.__doc__ == ""
+    public = [n for n in vars(mensorium) if not n.startswith("__")]
+    assert public == ALL
+    assert not any(callable(v) and not isinstance(v, type) for v in vars(mensorium).values())
+
+
+def test_reimport_returns_the_same_module():
+    cls = mensorium.Distance
+    del sys.modules["mensorium"]
+    try:
+        import mensorium as again
+        assert again is mensorium
+        assert again.Distance is cls
+    finally:
+        sys.modules["mensorium"] = mensorium
+
+
+@pytest.mark.parametrize("name", ALL)
+def test_class_is_a_closed_builtin_type(name):
+    cls = getattr(mensorium, name)
+    assert cls.__module__ == "builtins"
+    assert cls.__qualname__ == name
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+    assert cls.__hash__ is None
+
+
+def test_signatures_and_docs():
+    assert Distance.__text_signature__ == "(value, unit)"
+    assert mensorium.Vector3.__text_signature__ == "(x, y, z, unit=None)"
+    assert mensorium.Matrix3.__text_signature__ == "(data=None, unit=None)"
+    assert DistanceUnit.__doc__ is None
+    assert Distance.zero.__text_signature__ == "($cls)"
+    assert Distance.close_abs.__text_signature__ == "($self, other, threshold)"
+    assert Distance.r_e.__text_signature__ == "()"
+    assert Distance.to.__doc__ is None
+
+
+def test_class_dictionary_order():
+    methods = [n for n in vars(Distance) if not n.startswith("_")]
+    assert methods == ["a_0", "r_e", "zero", "close_abs", "close_rel", "to"]
+    variants = [n for n in vars(DistanceUnit) if not n.startswith("_")]
+    assert variants[0] == "km" and variants[-1] == "jupiter_radius" and len(variants) == 24
+    assert list(vars(DistanceUnit))[-1] == "jupiter_radius"
+
+
+@pytest.mark.parametrize("obj, size", [
+    (Distance(1.0, DistanceUnit.m), 40),
+    (DistanceUnit.km, 32),
+    (lambda: mensorium.ChargeUnit.C, 24),
+])
+def test_instance_sizes(obj, size):
+    obj = obj() if callable(obj) else obj
+    assert sys.getsizeof(obj) == size
+
+
+@pytest.mark.parametrize("obj", [Distance(1.0, DistanceUnit.m), DistanceUnit.km])
+def test_instances_take_no_attributes_weak_references_or_hashes(obj):
+    with pytest.raises(AttributeError):
+        obj.extra = 1
+    with pytest.raises(TypeError):
+        weakref.ref(obj)
+    with pytest.raises(TypeError):
+        hash(obj)
+    with pytest.raises(TypeError):
+        {obj: 1}
+
+
+def test_class_attributes_can_be_rebound():
+    original = DistanceUnit.km
+    try:
+        DistanceUnit.km = 1
+        assert DistanceUnit.km == 1
+    finally:
+        DistanceUnit.km = original
+    assert DistanceUnit.km is original
+
+
+def test_objects_release_their_class():
+    d = Distance(1.0, DistanceUnit.m)
+    gc.collect()
+    before = sys.getrefcount(Distance), sys.getrefcount(DistanceUnit.m)
+    for _ in range(100):
+        r = d * 2.0
+        r = -d
+        r = d + d
+        r = repr(d)
+        r = d.to(DistanceUnit.km)
+        del r
+    assert (sys.getrefcount(Distance), sys.getrefcount(DistanceUnit.m)) == before
+
+
+def run_python(code):
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+
+
+def test_second_interpreter_is_refused():
+    code = """
+import mensorium
+try:
+    import _interpreters as interp
+except ImportError:
+    import _xxsubinterpreters as interp
+try:
+    cid = interp.create(interp.new_config("legacy")) if hasattr(interp, "new_config") else interp.create(isolated=False)
+except TypeError:
+    cid = interp.create()
+script = "try:\\n import mensorium\\n print('imported')\\nexcept ImportError as e:\\n print('ImportError', e)"
+result = interp.run_string(cid, script)
+"""
+    r = run_python(code)
+    assert "imported" not in r.stdout
+    assert "ImportError" in r.stdout + r.stderr
+
+
+FAILURE_SETUP = """
+import sys
+import mensorium
+from mensorium import Distance, DistanceUnit
+"""
+
+
+def test_failure_exception_from_a_failed_allocation_keeps_the_interpreter_usable():
+    code = FAILURE_SETUP + """
+import _testcapi
+d = Distance(1.0, DistanceUnit.m)
+try:
+    _testcapi.set_nomemory(0, 1)
+    try:
+        r = d * 2.0
+    finally:
+        _testcapi.remove_mem_hooks()
+except Exception as e:
+    print("caught as Exception", type(e))
+except BaseException as e:
+    t = type(e)
+    print("failure", t.__module__, t.__qualname__, issubclass(t, Exception), t.__mro__[1].__name__)
+print(d * 2.0)
+"""
+    r = run_python(code)
+    assert "failure mensorium_internal InternalFailure False BaseException" in r.stdout, r.stdout + r.stderr
+    assert r.stdout.strip().endswith("2000 mm")
+    assert "src/quantities/distance" in r.stderr
+
+
+def test_failure_exception_raised_by_a_hook_is_resumed_with_its_text():
+    code = FAILURE_SETUP + """
+import _testcapi
+try:
+    _testcapi.set_nomemory(0, 1)
+    try:
+        Distance(1.0, DistanceUnit.m) * 2.0
+    finally:
+        _testcapi.remove_mem_hooks()
+except BaseException as e:
+    Failure = type(e)
+
+class Hook:
+    def __float__(self):
+        raise Failure("boom from a hook")
+
+try:
+    Distance(Hook(), DistanceUnit.m)
+except Exception:
+    print("wrongly caught")
+except BaseException as e:
+    print("resumed", type(e) is Failure, e.args)
+"""
+    r = run_python(code)
+    assert "resumed True ('boom from a hook',)" in r.stdout, r.stdout + r.stderr
+    assert "Python stack trace below:" in r.stderr
+
+
+def test_only_the_entry_point_is_exported():
+    r = subprocess.run(["nm", "-D", "--defined-only", mensorium.__file__], capture_output=True, text=True)
+    if r.returncode != 0:
+        pytest.skip("nm is not available")
+    exported = [line.split()[-1] for line in r.stdout.splitlines() if line.split()[1:2] != ["A"]]
+    assert exported == ["PyInit_mensorium"]
