@@ -139,8 +139,7 @@ script = "try:\\n import mensorium\\n print('imported')\\nexcept ImportError as 
 result = interp.run_string(cid, script)
 """
     r = run_python(code)
-    assert "imported" not in r.stdout
-    assert "ImportError" in r.stdout + r.stderr
+    assert r.stdout.startswith("ImportError"), r.stdout + r.stderr
 
 
 FAILURE_SETUP = """
@@ -176,10 +175,11 @@ print(d * 2.0)
 def test_failure_exception_raised_by_a_hook_is_resumed_with_its_text():
     code = FAILURE_SETUP + """
 import _testcapi
+d = Distance(1.0, DistanceUnit.m)
 try:
     _testcapi.set_nomemory(0, 1)
     try:
-        Distance(1.0, DistanceUnit.m) * 2.0
+        d * 2.0
     finally:
         _testcapi.remove_mem_hooks()
 except BaseException as e:

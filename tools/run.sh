@@ -97,6 +97,6 @@ run() {
 cd "$root"
 case "$action" in
   tour) run "$vpy" examples/tour.py ;;
-  test) run "$vpy" -m pytest -q "$@" tests ;;
+  test) run "$vpy" -m pytest -q "$@" ;;
   bench) run "$vpy" benchmarks/bench.py "$@" ;;
 esac
