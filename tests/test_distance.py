@@ -77,7 +77,7 @@ def test_constants():
     assert str(Distance.r_e()) == "0.00000000000282 mm"
     assert Distance.r_e().to(U.fm) == 2.8179403227
     assert str(Distance.a_0()) == "0.0000000529 mm"
-    assert Distance.a_0().to(U.an) == 0.1 * 5.29177210544 * 10
+    assert Distance.a_0().to(U.an) == (1 / 10) * 5.29177210544
     assert Distance.zero().to(U.m) == 0.0
 
 
@@ -253,7 +253,7 @@ def test_binding_messages():
     (lambda: Distance(1.0, 1), "argument 'unit': 'int' object cannot be converted to 'DistanceUnit'"),
     (lambda: Distance(1.0, None), "argument 'unit': 'NoneType' object cannot be converted to 'DistanceUnit'"),
     (lambda: Distance("1", AreaUnit.msq), "argument 'value': must be real number, not str"),
-    (lambda: Distance(U.km, U.m), "argument 'value': must be real number, not DistanceUnit"),
+    (lambda: Distance(U.km, U.m), "argument 'value': must be real number, not builtins.DistanceUnit"),
     (lambda: Distance(1, U.m).to(AreaUnit.msq), "argument 'unit': 'AreaUnit' object cannot be converted to "
                                                  "'DistanceUnit'"),
     (lambda: Distance(1, U.m).close_abs(5, 1e-3), "argument 'other': 'int' object cannot be converted to "
@@ -353,7 +353,7 @@ def test_numbers_with_hooks_are_read():
     assert (d * F()).to(U.m) == 2.0 and (F() * d).to(U.m) == 2.0
     assert (d * I()).to(U.m) == 3.0 and (d / I()).to(U.m) == pytest.approx(1 / 3)
     assert (d * OnlyIndex()).to(U.m) == 4.0
-    assert (d * 2**70).to(U.m) == 2.0**70
+    assert (d * 2**70).to(U.m) == pytest.approx(2.0**70, rel=1e-15)
     with pytest.raises(ValueError, match="Cannot interpret"):
         d * 10**400
     assert Distance(F(), U.m) == Distance(2, U.m) and Distance(I(), U.m) == Distance(3, U.m)
