@@ -16,7 +16,8 @@ try:
 except ImportError:  # the vector rows are skipped without NumPy
     np = None
 
-U = m.DistanceUnit
+U = DistanceUnit = m.DistanceUnit
+Distance = m.Distance
 d = m.Distance(5.0, U.km)
 e = m.Distance(3.0, U.m)
 a = m.Area(4.0, m.AreaUnit.msq)
@@ -28,7 +29,7 @@ env = dict(globals())
 
 # (label, mensorium statement, reference label, reference statement)
 CASES = [
-    ("Distance(5.0, DistanceUnit.km)", "m.Distance(5.0, U.km)", "float(x)", "float(x)"),
+    ("Distance(5.0, DistanceUnit.km)", "Distance(5.0, DistanceUnit.km)", "float(x)", "float(x)"),
     ("d * d", "d * d", "x * y", "x * y"),
     ("d + e", "d + e", "x + y", "x + y"),
     ("d == e", "d == e", "x == y", "x == y"),
@@ -40,7 +41,7 @@ CASES = [
     ("Area / Distance", "a / e", "x / y", "x / y"),
 ]
 
-if hasattr(m.Vector3, "from_array") and np is not None:
+if hasattr(m, "Matrix3") and np is not None:
     env.update(
         vec=m.Vector3(1.0, 2.0, 3.0, U.m), wec=m.Vector3(4.0, 5.0, 6.0, U.m),
         arr=np.array([1.0, 2.0, 3.0]), brr=np.array([4.0, 5.0, 6.0]),

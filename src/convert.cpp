@@ -20,14 +20,30 @@ bool drop_conversion_error() {
     return true;
 }
 
+// Open-addressing table from the module's own quantity types to their
+// kinds, so that reading an operand does not scan all classes.
+constexpr size_t kTypeSlots = 64;
+PyTypeObject* g_type_keys[kTypeSlots] = {};
+uint8_t g_type_kinds[kTypeSlots] = {};
+
+inline size_t type_slot(PyTypeObject* t) { return (reinterpret_cast<uintptr_t>(t) >> 4) & (kTypeSlots - 1); }
+
 // Kind of an object of the module's own quantity classes, or 0.
 inline int own_quantity_kind(PyTypeObject* t) {
-    for (int k = 1; k < kKindCount; ++k)
-        if (g_quantity_types[k] == t) return k;
+    for (size_t h = type_slot(t); g_type_keys[h]; h = (h + 1) & (kTypeSlots - 1))
+        if (g_type_keys[h] == t) return g_type_kinds[h];
     return 0;
 }
 
 }  // namespace
+
+void register_quantity_type(Kind k, PyTypeObject* t) {
+    g_quantity_types[static_cast<int>(k)] = t;
+    size_t h = type_slot(t);
+    while (g_type_keys[h] && g_type_keys[h] != t) h = (h + 1) & (kTypeSlots - 1);
+    g_type_keys[h] = t;
+    g_type_kinds[h] = static_cast<uint8_t>(k);
+}
 
 ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
     if (PyFloat_CheckExact(obj)) {

@@ -47,6 +47,9 @@ extern KindBinding g_kind_bindings[kKindCount];
 extern PyTypeObject* g_quantity_types[kKindCount];
 extern PyTypeObject* g_unit_types[kKindCount];
 
+// Records the type object of kind k's class once it is made.
+void register_quantity_type(Kind k, PyTypeObject* t);
+
 enum class ReadStatus { Ok, NotQuantity, Error };
 
 // Reads a number or quantity object.  NotQuantity: the caller raises

@@ -39,15 +39,74 @@ const char* quantity_error_name(QuantityError e) {
 
 namespace {
 
+// log10 is the slowest step of most operations.  Away from the points where
+// floor, round or ceiling of log10|x| changes, the answer follows from the
+// binary exponent and a comparison with a power of ten; within a relative
+// margin of those points (far wider than the error of the C library's
+// log10) the library's log10 decides, so every result is the one log10
+// gives.
+constexpr int kPowMin = -300;
+constexpr int kPowMax = 300;
+constexpr auto kPow10 = [] {
+    std::array<double, kPowMax - kPowMin + 2> t{};
+    for (int i = kPowMin; i <= kPowMax + 1; ++i) t[static_cast<size_t>(i - kPowMin)] = pow10i(i);
+    return t;
+}();
+constexpr double kMargin = 1e-11;
+constexpr int kUndecided = INT32_MIN;
+
+inline double table_pow10(int k) { return kPow10[static_cast<size_t>(k - kPowMin)]; }
+
+// floor(log10(a)) for a > 0, or kUndecided near a power of ten or outside
+// the table.
+inline int fast_floor_log10(double a) {
+    if (!(a >= 1e-290 && a <= 1e290)) return kUndecided;
+    int e2;
+    std::frexp(a, &e2);
+    // floor((e2 - 1) * log10(2)), exact over this range; the true answer is
+    // this or one more.
+    int k = ((e2 - 1) * 78913) >> 18;
+    while (a >= table_pow10(k + 1)) ++k;
+    while (a < table_pow10(k)) --k;
+    if (a <= table_pow10(k) * (1.0 + kMargin) || a >= table_pow10(k + 1) * (1.0 - kMargin)) return kUndecided;
+    return k;
+}
+
+// round(log10(a)) for a > 0: the boundaries lie at 10^(k + 1/2).
+inline int fast_round_log10(double a) {
+    int k = fast_floor_log10(a);
+    if (k == kUndecided) return kUndecided;
+    double half = table_pow10(k) * kSqrt10;
+    if (a >= half * (1.0 - kMargin) && a <= half * (1.0 + kMargin)) return kUndecided;
+    return a > half ? k + 1 : k;
+}
+
+}  // namespace
+
 int32_t floor_exponent(double x) {
     if (x == 0.0 || std::isinf(x)) return 0;
-    return saturate_i32(std::floor(std::log10(std::fabs(x))));
+    double a = std::fabs(x);
+    int k = fast_floor_log10(a);
+    if (k != kUndecided) return k;
+    return saturate_i32(std::floor(std::log10(a)));
 }
 
 int32_t round_exponent(double x) {
     if (x == 0.0 || std::isinf(x)) return 0;
-    return saturate_i32(std::round(std::log10(std::fabs(x))));
+    double a = std::fabs(x);
+    int k = fast_round_log10(a);
+    if (k != kUndecided) return k;
+    return saturate_i32(std::round(std::log10(a)));
 }
+
+int32_t ceil_exponent(double x) {
+    double a = std::fabs(x);
+    int k = fast_floor_log10(a);
+    if (k != kUndecided) return k + 1;  // never an exact power of ten here
+    return saturate_i32(std::ceil(std::log10(a)));
+}
+
+namespace {
 
 // x / 10^k, in two steps where 10^k alone would underflow to zero (values
 // below about 1e-308); every other value takes the single step.
@@ -491,7 +550,7 @@ void write_float_debug(TextSink& out, double v) {
 void write_display(TextSink& out, const KindInfo& info, double m, int32_t p) {
     double v = scale_pow10(m / info.display_divisor, wrap_add(p, info.display_offset));
     if (v != 0.0 && !std::isinf(v)) {
-        int32_t n = saturate_i32(std::ceil(std::log10(std::fabs(v))));
+        int32_t n = ceil_exponent(v);
         int32_t s = wrap_sub(3, n);
         double e = pow10i(s);
         if (!std::isinf(e)) {

@@ -100,7 +100,7 @@ inline int32_t wrap_sub(int32_t a, int32_t b) {
 // 10^n by square-and-multiply on 10.0 (reciprocal for negative n).  Every
 // power of ten in the module goes through here so that results and printed
 // digits are reproducible bit for bit.
-inline double pow10i(int32_t n) {
+constexpr double pow10i(int32_t n) {
     uint32_t a = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
     double r = (a & 1u) ? 10.0 : 1.0;
     double x = 10.0;
@@ -136,6 +136,12 @@ struct Split {
     double m;
     int32_t k;
 };
+
+// Decimal exponents of |x| as floor, round and ceiling of log10|x| (C
+// library log10), saturated to 32 bits; 0 for zero and infinities.
+int32_t floor_exponent(double x);
+int32_t round_exponent(double x);
+int32_t ceil_exponent(double x);
 
 // Decimal split: x = m * 10^k with floor(log10|x|) as k.  Infinite values
 // give (x, 0), zero gives (+0.0, 0).

@@ -319,9 +319,10 @@ struct QuantityClass {
         PyTypeObject* t = type();
         if (can_borrow(a, t)) {
             { SharedBorrow released_at_once(a); }
-            Quantity right, left;
+            Quantity right;
             if (ReadStatus s = quantity_from_py(b, &right); s != ReadStatus::Ok) return raise_read_error(s);
-            if (ReadStatus s = quantity_from_py(a, &left); s != ReadStatus::Ok) return raise_read_error(s);
+            // The left operand is an object of this class: reading it is a copy.
+            Quantity left{D.kind, as_quantity(a)->multiplier, as_quantity(a)->power};
             QuantityResult r = quantity_mul(left, right);
             if (!r.ok) r = quantity_mul(right, left);
             if (!r.ok) {
@@ -349,9 +350,9 @@ struct QuantityClass {
 
     static PyObject* true_divide(PyObject* a, PyObject* b) {
         if (!is_instance(a, type())) Py_RETURN_NOTIMPLEMENTED;
-        Quantity right, left;
+        Quantity right;
         if (ReadStatus s = quantity_from_py(b, &right); s != ReadStatus::Ok) return raise_read_error(s);
-        if (ReadStatus s = quantity_from_py(a, &left); s != ReadStatus::Ok) return raise_read_error(s);
+        Quantity left{D.kind, as_quantity(a)->multiplier, as_quantity(a)->power};
         QuantityResult r = quantity_div(left, right);
         if (!r.ok) {
             PyErr_SetString(PyExc_ValueError, "Division of given objects is not possible.");
@@ -506,7 +507,7 @@ struct QuantityClass {
         if (add_to_module(unit_binding, module) < 0) return -1;
         g_unit_types[static_cast<int>(D.kind)] = unit_binding.type;
         if (add_to_module(binding, module) < 0) return -1;
-        g_quantity_types[static_cast<int>(D.kind)] = binding.type;
+        register_quantity_type(D.kind, binding.type);
         binding.type->tp_vectorcall = &vectorcall_entry;
         return 0;
     }
