@@ -339,6 +339,18 @@ bool read_u64(PyObject* o, uint64_t* out) {
     return true;
 }
 
+bool read_u64_pair(PyObject* o, uint64_t* first, uint64_t* second) {
+    if (!PyTuple_Check(o)) {
+        raise_downcast(o, "tuple");
+        return false;
+    }
+    if (Py_ssize_t n = PyTuple_GET_SIZE(o); n != 2) {
+        PyErr_Format(PyExc_TypeError, "expected tuple of length %d, but got tuple of length %zd", 2, n);
+        return false;
+    }
+    return read_u64(PyTuple_GET_ITEM(o, 0), first) && read_u64(PyTuple_GET_ITEM(o, 1), second);
+}
+
 // ---- classes ----------------------------------------------------------------------------
 
 namespace {

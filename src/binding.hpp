@@ -150,6 +150,11 @@ bool read_i64(PyObject* o, long long* out);
 bool read_i32(PyObject* o, int32_t* out);
 // An unsigned index: an int directly, anything else through __index__.
 bool read_u64(PyObject* o, uint64_t* out);
+// A pair of unsigned indices from a tuple of exactly two items, read in
+// order with read_u64: the downcast TypeError for an object that is not a
+// tuple, TypeError "expected tuple of length 2, but got tuple of length {}"
+// for another length.
+bool read_u64_pair(PyObject* o, uint64_t* first, uint64_t* second);
 
 // ---- classes ---------------------------------------------------------------------
 

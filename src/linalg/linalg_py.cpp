@@ -1,0 +1,55 @@
+// Helpers shared by the Python classes Vector3 and Matrix3.
+#include "linalg/linalg_py.hpp"
+
+#include <string>
+
+namespace mensorium {
+
+bool read_unit_arg(PyObject* unit, QuantityUnit* out) {
+    if (!has_unit(unit)) {
+        *out = {Kind::Float, 0};
+        return true;
+    }
+    ReadStatus s = unit_from_py(unit, out);
+    if (s == ReadStatus::Ok) return true;
+    raise_read_error(s);
+    return false;
+}
+
+ReadStatus read_number(PyObject* o, double* out) {
+    if (read_f64(o, out)) return ReadStatus::Ok;
+    if (pending_error_is_fatal()) return ReadStatus::Error;
+    PyErr_Clear();
+    return ReadStatus::NotQuantity;
+}
+
+PyObject* value_error(const char* text) {
+    PyErr_SetString(PyExc_ValueError, text);
+    return nullptr;
+}
+
+PyObject* not_implemented_error(const char* text) {
+    PyErr_SetString(PyExc_NotImplementedError, text);
+    return nullptr;
+}
+
+void result_failed(const char* source) {
+    std::string detail = "MemoryError";
+    if (PyObject* exc = PyErr_GetRaisedException()) {
+        if (PyObject* r = PyObject_Repr(exc)) {
+            if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
+            Py_DECREF(r);
+        }
+        PyErr_Clear();
+        Py_DECREF(exc);
+    }
+    fail("a result held an error: " + detail, source);
+}
+
+PyObject* new_list(Py_ssize_t n, const char* source) {
+    PyObject* list = PyList_New(n);
+    if (!list) result_failed(source);
+    return list;
+}
+
+}  // namespace mensorium
