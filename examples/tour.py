@@ -35,5 +35,5 @@ except TypeError as error:
 r = Vector3(1.0, 2.0, 2.0, DistanceUnit.m)
 print("r              =", r)
 print("|r|            =", r.norm())
-print("r x r          =", r.cross(Vector3.x() * Distance(1.0, DistanceUnit.m)))
+print("r x (1 m, 0, 0)=", r.cross(Vector3.x() * Distance(1.0, DistanceUnit.m)))
 print("stress         =", Stress(250.0, StressUnit.MPa))
