@@ -128,23 +128,24 @@ PyObject* raise_read_error(ReadStatus s) {
     return nullptr;
 }
 
+void result_failed(const char* source) {
+    std::string detail = "MemoryError";
+    if (PyObject* exc = PyErr_GetRaisedException()) {
+        if (PyObject* r = PyObject_Repr(exc)) {
+            if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
+            Py_DECREF(r);
+        }
+        PyErr_Clear();
+        Py_DECREF(exc);
+    }
+    fail("a result held an error: " + detail, source);
+}
+
 PyObject* new_quantity(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
     if (!b.quantity) fail(std::string("no class for ") + kind_name(k));
     PyObject* o = allocate(type_object(*b.quantity));
-    if (!o) {
-        // Keep the interpreter's error text in the report, then fail.
-        std::string detail = "MemoryError";
-        if (PyObject* exc = PyErr_GetRaisedException()) {
-            if (PyObject* r = PyObject_Repr(exc)) {
-                if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
-                Py_DECREF(r);
-            }
-            PyErr_Clear();
-            Py_DECREF(exc);
-        }
-        fail("a result held an error: " + detail, b.source);
-    }
+    if (!o) result_failed(b.source);
     auto* q = reinterpret_cast<QuantityObject*>(o);
     q->multiplier = m;
     q->power = p;

@@ -70,6 +70,10 @@ PyObject* raise_read_error(ReadStatus s);
 // failed creation is an internal failure naming the class's source file.
 PyObject* quantity_to_py(const Quantity& q);
 
+// The internal failure of a result object that could not be made: the
+// pending error's text goes into the report, which names `source`.
+[[noreturn]] void result_failed(const char* source);
+
 // A new object of the quantity class of kind k holding (m, p).
 PyObject* new_quantity(Kind k, double m, int32_t p);
 

@@ -33,19 +33,6 @@ PyObject* not_implemented_error(const char* text) {
     return nullptr;
 }
 
-void result_failed(const char* source) {
-    std::string detail = "MemoryError";
-    if (PyObject* exc = PyErr_GetRaisedException()) {
-        if (PyObject* r = PyObject_Repr(exc)) {
-            if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
-            Py_DECREF(r);
-        }
-        PyErr_Clear();
-        Py_DECREF(exc);
-    }
-    fail("a result held an error: " + detail, source);
-}
-
 PyObject* new_list(Py_ssize_t n, const char* source) {
     PyObject* list = PyList_New(n);
     if (!list) result_failed(source);

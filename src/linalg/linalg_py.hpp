@@ -62,10 +62,6 @@ inline constexpr const char* kCantDelete = "can't delete item";
 PyObject* value_error(const char* text);
 PyObject* not_implemented_error(const char* text);
 
-// The internal failure for a result object that could not be created, with
-// the interpreter's error text in the report.
-[[noreturn]] void result_failed(const char* source);
-
 // A new list of n empty slots (filled with PyList_SET_ITEM by the caller).
 PyObject* new_list(Py_ssize_t n, const char* source);
 
