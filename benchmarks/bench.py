@@ -56,7 +56,7 @@ if hasattr(m, "Matrix3") and np is not None:
         ("v.dot_vec(w)", "vec.dot_vec(wec)", "np.dot(a, b)", "np.dot(arr, brr)"),
         ("v.cross(w)", "vec.cross(wec)", "np.cross(a, b)", "np.cross(arr, brr)"),
         ("v.norm()", "vec.norm()", "np.linalg.norm(a)", "np.linalg.norm(arr)"),
-        ("v.to_array()", "vec.to_array()", "a.copy()", "arr.copy()"),
+        ("v.to_array(unit)", "vec.to_array(U.m)", "a.copy()", "arr.copy()"),
         ("Vector3.from_array(a)", "m.Vector3.from_array(arr)", "np.array(a)", "np.array(arr)"),
         ("Matrix3(nested list)", "m.Matrix3(nested)", "np.array(nested)", "np.array(nested)"),
         ("Matrix3.from_array(a)", "m.Matrix3.from_array(marr)", "np.array(a) (3x3)", "np.array(marr)"),
