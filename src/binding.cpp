@@ -490,8 +490,12 @@ PyTypeObject* make_type_object(ClassBinding& c) {
             chain_runtime_error(std::string("An error occurred while initializing class ") + c.name);
             return nullptr;
         }
-        if (c.type) Py_DECREF(t);
-        else c.type = t;
+        if (c.type) {
+            Py_DECREF(t);
+        } else {
+            c.type = t;
+            if (c.vectorcall) t->tp_vectorcall = c.vectorcall;
+        }
     }
     if (c.attributes_done || c.initialising) return c.type;
     if (!set_attributes(c)) {
@@ -500,6 +504,18 @@ PyTypeObject* make_type_object(ClassBinding& c) {
     }
     c.attributes_done = true;
     return c.type;
+}
+
+PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, const char* source) {
+    if (cell) [[likely]]
+        return cell;
+    PyObject* t = PyType_FromSpec(&spec);
+    if (!t) {
+        PyErr_PrintEx(0);
+        fail(std::string("failed to create type object for ") + spec.name, source);
+    }
+    cell = reinterpret_cast<PyTypeObject*>(t);
+    return cell;
 }
 
 int add_to_module(ClassBinding& c, PyObject* module) {

@@ -187,6 +187,9 @@ struct ClassBinding {
     int attribute_count;
     PyObject* (*make_attribute)(int index);
     destructor dealloc;
+    // Entry for calls of the class itself (or null): the type's vectorcall,
+    // installed when the type is made (see Constructor).
+    vectorcallfunc vectorcall = nullptr;
 
     // State, written once under the interpreter lock.
     PyTypeObject* type = nullptr;
@@ -195,6 +198,36 @@ struct ClassBinding {
     std::string doc{};
     bool doc_done = false;
 };
+
+// Construction of a class whose constructor binds its arguments with Spec
+// and makes the object with Build(type, bound arguments): the tp_new slot
+// (positional tuple and keyword dictionary) and the entry for calls of the
+// class, which binds the call's argument vector directly, without a tuple.
+// Both bind the same way and give the same messages.
+template <const ArgumentSpec& Spec, PyObject* (*Build)(PyTypeObject*, PyObject* const*)>
+struct Constructor {
+    static PyObject* tp_new(PyTypeObject* t, PyObject* args, PyObject* kwargs) {
+        PyObject* a[Spec.count];
+        if (!bind_tuple(Spec, args, kwargs, a)) return nullptr;
+        return Build(t, a);
+    }
+    static PyObject* call(PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+        PyObject* a[Spec.count];
+        if (!bind_fast(Spec, args, PyVectorcall_NARGS(nargsf), kwnames, a)) return nullptr;
+        return Build(reinterpret_cast<PyTypeObject*>(type), a);
+    }
+    static PyObject* vectorcall(PyObject* type, PyObject* const* args, size_t nargsf, PyObject* kwnames) noexcept {
+        MENSORIUM_GUARDED(nullptr, return call(type, args, nargsf, kwnames););
+    }
+    static PyType_Slot slot() {
+        return {Py_tp_new, reinterpret_cast<void*>(&new_entry<&tp_new>)};
+    }
+};
+
+// A helper type of the module that is not one of its classes (the owner of
+// an array's buffer, the vector iterator): made once from `spec` and kept
+// in `cell`; a failure is an internal failure reported for `source`.
+PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, const char* source);
 
 // The type object of a class, made on first use.  Null with a pending
 // RuntimeError "An error occurred while initializing class {}" on failure.

@@ -150,11 +150,11 @@ struct QuantityClass {
     static constexpr const char* kNewNames[] = {"value", "unit"};
     static constexpr ArgumentSpec kNewSpec{D.name, "__new__", kNewNames, 2, 2};
 
-    static PyObject* construct(PyTypeObject* t, PyObject* value, PyObject* unit) {
+    static PyObject* construct(PyTypeObject* t, PyObject* const* a) {
         double x;
-        if (!read_f64(value, &x)) return argument_error("value");
+        if (!read_f64(a[0], &x)) return argument_error("value");
         int index;
-        if (!extract_unit(unit, &index)) return argument_error("unit");
+        if (!extract_unit(a[1], &index)) return argument_error("unit");
         Pair v = value_from_unit(x, D.units[index]);
         PyObject* o = allocate(t);
         if (!o) return nullptr;
@@ -164,23 +164,7 @@ struct QuantityClass {
         return o;
     }
 
-    static PyObject* tp_new(PyTypeObject* t, PyObject* args, PyObject* kwargs) {
-        PyObject* a[2];
-        if (!bind_tuple(kNewSpec, args, kwargs, a)) return nullptr;
-        return construct(t, a[0], a[1]);
-    }
-
-    // Calling the class goes straight to the constructor with the call's
-    // argument vector, without building a tuple.
-    static PyObject* vectorcall_new(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-        PyObject* a[2];
-        if (!bind_fast(kNewSpec, args, PyVectorcall_NARGS(nargsf), kwnames, a)) return nullptr;
-        return construct(reinterpret_cast<PyTypeObject*>(callable), a[0], a[1]);
-    }
-
-    static PyObject* vectorcall_entry(PyObject* c, PyObject* const* args, size_t nargsf, PyObject* kwnames) noexcept {
-        MENSORIUM_GUARDED(nullptr, return vectorcall_new(c, args, nargsf, kwnames););
-    }
+    using New = Constructor<kNewSpec, &construct>;
 
     // ---- methods ---------------------------------------------------------------------------
 
@@ -390,7 +374,7 @@ struct QuantityClass {
     };
 
     static inline const PyType_Slot kMainSlots[] = {
-        {Py_tp_new, reinterpret_cast<void*>(&new_entry<&tp_new>)},
+        New::slot(),
         {Py_tp_richcompare, reinterpret_cast<void*>(&richcompare_entry<&richcompare>)},
         {Py_tp_repr, reinterpret_cast<void*>(&unary_entry<&repr>)},
         {Py_tp_str, reinterpret_cast<void*>(&unary_entry<&repr>)},
@@ -508,7 +492,6 @@ struct QuantityClass {
         g_unit_types[static_cast<int>(D.kind)] = unit_binding.type;
         if (add_to_module(binding, module) < 0) return -1;
         register_quantity_type(D.kind, binding.type);
-        binding.type->tp_vectorcall = &vectorcall_entry;
         return 0;
     }
 };
@@ -522,7 +505,8 @@ ClassBinding QuantityClass<D>::binding{D.name,
                                        nullptr,
                                        0,
                                        nullptr,
-                                       &QuantityClass<D>::dealloc};
+                                       &QuantityClass<D>::dealloc,
+                                       &QuantityClass<D>::New::vectorcall};
 
 template <const auto& D>
 ClassBinding QuantityClass<D>::unit_binding{D.unit_name,

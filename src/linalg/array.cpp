@@ -118,8 +118,6 @@ struct ArrayBuffer {
 PyTypeObject* g_buffer_type = nullptr;
 
 PyTypeObject* buffer_type() {
-    if (g_buffer_type) [[likely]]
-        return g_buffer_type;
     static PyType_Slot slots[] = {
         {Py_tp_doc, const_cast<char*>("Storage of an array returned by mensorium.")},
         {Py_tp_dealloc, reinterpret_cast<void*>(&generic_dealloc)},
@@ -127,13 +125,7 @@ PyTypeObject* buffer_type() {
     };
     static PyType_Spec spec{"mensorium.ArrayBuffer", static_cast<int>(sizeof(ArrayBuffer)), 0,
                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    PyObject* t = PyType_FromSpec(&spec);
-    if (!t) {
-        PyErr_PrintEx(0);
-        fail("failed to create type object for ArrayBuffer", kSource);
-    }
-    g_buffer_type = reinterpret_cast<PyTypeObject*>(t);
-    return g_buffer_type;
+    return internal_type(spec, g_buffer_type, kSource);
 }
 
 PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp* strides, int count) {

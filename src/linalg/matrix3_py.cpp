@@ -127,7 +127,9 @@ bool read_rows(PyObject* lst, Matrix3* out) {
 constexpr const char* kNewNames[] = {"data", "unit"};
 constexpr ArgumentSpec kNewSpec{"Matrix3", "__new__", kNewNames, 2, 0};
 
-PyObject* construct(PyTypeObject* t, PyObject* data, PyObject* unit) {
+PyObject* construct(PyTypeObject* t, PyObject* const* a) {
+    PyObject* data = a[0];
+    PyObject* unit = a[1];
     Matrix3 m;
     if (!data || data == Py_None) {
         m = plain_diagonal(0.0);  // the unit is not looked at
@@ -154,21 +156,7 @@ PyObject* construct(PyTypeObject* t, PyObject* data, PyObject* unit) {
     return new_matrix3_of_type(t, m);
 }
 
-PyObject* tp_new(PyTypeObject* t, PyObject* args, PyObject* kwargs) {
-    PyObject* a[2];
-    if (!bind_tuple(kNewSpec, args, kwargs, a)) return nullptr;
-    return construct(t, a[0], a[1]);
-}
-
-PyObject* vectorcall_new(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    PyObject* a[2];
-    if (!bind_fast(kNewSpec, args, PyVectorcall_NARGS(nargsf), kwnames, a)) return nullptr;
-    return construct(reinterpret_cast<PyTypeObject*>(callable), a[0], a[1]);
-}
-
-PyObject* vectorcall_entry(PyObject* c, PyObject* const* args, size_t nargsf, PyObject* kwnames) noexcept {
-    MENSORIUM_GUARDED(nullptr, return vectorcall_new(c, args, nargsf, kwnames););
-}
+using New = Constructor<kNewSpec, &construct>;
 
 PyObject* zero(PyObject*) { return new_matrix3(plain_diagonal(0.0)); }
 PyObject* identity(PyObject*) { return new_matrix3(plain_diagonal(1.0)); }
@@ -414,7 +402,7 @@ const PyType_Slot kIntrinsicSlots[] = {
 };
 
 const PyType_Slot kSlots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(&new_entry<&tp_new>)},
+    New::slot(),
     {Py_mp_subscript, reinterpret_cast<void*>(&binary_entry<&get_item>)},
     {Py_tp_repr, reinterpret_cast<void*>(&unary_entry<&repr>)},
     {Py_tp_str, reinterpret_cast<void*>(&unary_entry<&repr>)},
@@ -432,15 +420,11 @@ ClassBinding g_matrix3_binding{"Matrix3", static_cast<int>(sizeof(Matrix3Object)
                                "(data=None, unit=None)", kBlocks,
                                static_cast<int>(std::size(kBlocks)), nullptr,
                                0, nullptr,
-                               &dealloc};
+                               &dealloc, &New::vectorcall};
 
 ClassBinding& binding() { return g_matrix3_binding; }
 
-int add_matrix3(PyObject* module) {
-    if (add_to_module(g_matrix3_binding, module) < 0) return -1;
-    g_matrix3_binding.type->tp_vectorcall = &vectorcall_entry;
-    return 0;
-}
+int add_matrix3(PyObject* module) { return add_to_module(g_matrix3_binding, module); }
 
 [[maybe_unused]] const bool registered = [] {
     g_add_matrix3 = &add_matrix3;

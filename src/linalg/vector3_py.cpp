@@ -53,23 +53,7 @@ PyObject* construct(PyTypeObject* t, PyObject* const* a) {
     return new_vector3_of_type(t, v);
 }
 
-PyObject* tp_new(PyTypeObject* t, PyObject* args, PyObject* kwargs) {
-    PyObject* a[4];
-    if (!bind_tuple(kNewSpec, args, kwargs, a)) return nullptr;
-    return construct(t, a);
-}
-
-// Calling the class goes straight to the constructor with the call's
-// argument vector, without building a tuple.
-PyObject* vectorcall_new(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
-    PyObject* a[4];
-    if (!bind_fast(kNewSpec, args, PyVectorcall_NARGS(nargsf), kwnames, a)) return nullptr;
-    return construct(reinterpret_cast<PyTypeObject*>(callable), a);
-}
-
-PyObject* vectorcall_entry(PyObject* c, PyObject* const* args, size_t nargsf, PyObject* kwnames) noexcept {
-    MENSORIUM_GUARDED(nullptr, return vectorcall_new(c, args, nargsf, kwnames););
-}
+using New = Constructor<kNewSpec, &construct>;
 
 PyObject* zero(PyObject*) { return new_vector3(plain_vector3(0.0, 0.0, 0.0)); }
 PyObject* unit_x(PyObject*) { return new_vector3(plain_vector3(1.0, 0.0, 0.0)); }
@@ -355,8 +339,6 @@ PyObject* iterator_next(PyObject* o) {
 PyTypeObject* g_iterator_type = nullptr;
 
 PyTypeObject* iterator_type() {
-    if (g_iterator_type) [[likely]]
-        return g_iterator_type;
     static PyType_Slot slots[] = {
         {Py_tp_iter, reinterpret_cast<void*>(&PyObject_SelfIter)},
         {Py_tp_iternext, reinterpret_cast<void*>(&iter_entry<&iterator_next>)},
@@ -365,13 +347,7 @@ PyTypeObject* iterator_type() {
     };
     static PyType_Spec spec{"builtins.Vector3Iterator", static_cast<int>(sizeof(Vector3Iterator)), 0,
                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    PyObject* t = PyType_FromSpec(&spec);
-    if (!t) {
-        PyErr_PrintEx(0);
-        fail("failed to create type object for Vector3Iterator", kSource);
-    }
-    g_iterator_type = reinterpret_cast<PyTypeObject*>(t);
-    return g_iterator_type;
+    return internal_type(spec, g_iterator_type, kSource);
 }
 
 PyObject* iter(PyObject* self) {
@@ -407,7 +383,7 @@ const PyType_Slot kIntrinsicSlots[] = {
 };
 
 const PyType_Slot kSlots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(&new_entry<&tp_new>)},
+    New::slot(),
     {Py_mp_subscript, reinterpret_cast<void*>(&binary_entry<&get_item>)},
     {Py_tp_repr, reinterpret_cast<void*>(&unary_entry<&repr>)},
     {Py_tp_str, reinterpret_cast<void*>(&unary_entry<&repr>)},
@@ -428,11 +404,7 @@ const ItemBlock kBlocks[] = {
 
 void dealloc(PyObject* o) { generic_dealloc(o); }
 
-int add_vector3(PyObject* module) {
-    if (add_to_module(g_vector3_binding, module) < 0) return -1;
-    g_vector3_binding.type->tp_vectorcall = &vectorcall_entry;
-    return 0;
-}
+int add_vector3(PyObject* module) { return add_to_module(g_vector3_binding, module); }
 
 [[maybe_unused]] const bool registered = [] {
     g_add_vector3 = &add_vector3;
@@ -445,7 +417,7 @@ ClassBinding g_vector3_binding{"Vector3", static_cast<int>(sizeof(Vector3Object)
                                "(x, y, z, unit=None)", kBlocks,
                                static_cast<int>(std::size(kBlocks)), nullptr,
                                0, nullptr,
-                               &dealloc};
+                               &dealloc, &New::vectorcall};
 
 PyObject* new_vector3(const Vector3& v) {
     PyObject* o = new_vector3_of_type(vector3_type(), v);
