@@ -160,6 +160,17 @@ bool load_numpy() {
     return load_table();
 }
 
+bool check_array_arg(PyObject* obj, int ndim) {
+    switch (check_f64_array(obj, ndim)) {
+        case ArrayCheck::Yes: return true;
+        case ArrayCheck::Error: return false;
+        case ArrayCheck::No: break;
+    }
+    raise_downcast(obj, ndim == 1 ? "1-dimensional float64 ndarray" : "2-dimensional float64 ndarray");
+    argument_error("array");
+    return false;
+}
+
 ArrayCheck check_f64_array(PyObject* obj, int ndim) {
     if (!load_numpy()) return ArrayCheck::Error;
     if (!PyArray_Check(obj) || PyArray_NDIM(as_array(obj)) != ndim) return ArrayCheck::No;

@@ -22,6 +22,11 @@ enum class ArrayCheck { Yes, No, Error };
 // failed and its error is pending.
 ArrayCheck check_f64_array(PyObject* obj, int ndim);
 
+// The `array` argument of the from_array constructors: such an array, or
+// the argument error for "array" naming the expected kind of array.  False
+// with the error pending.
+bool check_array_arg(PyObject* obj, int ndim);
+
 // A read borrow of an input array in the table of array borrows, given back
 // when the object goes out of scope.
 class ArrayReadBorrow {

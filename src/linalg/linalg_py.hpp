@@ -43,6 +43,15 @@ inline bool has_unit(PyObject* unit) { return unit && unit != Py_None; }
 // error that must pass unchanged is pending.
 ReadStatus read_number(PyObject* o, double* out);
 
+// A list argument: the argument error for `name` when it is not a list.
+// False with the error pending.
+inline bool check_list_arg(PyObject* o, const char* name) {
+    if (PyList_Check(o)) return true;
+    raise_downcast(o, "list");
+    argument_error(name);
+    return false;
+}
+
 // An index argument (an int, or an object with __index__): a TypeError
 // becomes the argument error for `name`, other errors pass unchanged.
 inline bool read_index(PyObject* o, const char* name, uint64_t* out) {

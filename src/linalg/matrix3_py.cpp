@@ -167,10 +167,7 @@ constexpr ArgumentSpec kFromListSpec{"Matrix3", "from_list", kListNames, 2, 1};
 PyObject* from_list(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[2];
     if (!bind_fast(kFromListSpec, args, nargs, kwnames, a)) return nullptr;
-    if (!PyList_Check(a[0])) {
-        raise_downcast(a[0], "list");
-        return argument_error("lst");
-    }
+    if (!check_list_arg(a[0], "lst")) return nullptr;
     Matrix3 m;
     if (!read_nested_list(a[0], a[1], &m)) return nullptr;
     return new_matrix3(m);
@@ -182,11 +179,7 @@ constexpr ArgumentSpec kFromArraySpec{"Matrix3", "from_array", kArrayNames, 2, 1
 PyObject* from_array(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[2];
     if (!bind_fast(kFromArraySpec, args, nargs, kwnames, a)) return nullptr;
-    switch (check_f64_array(a[0], 2)) {
-        case ArrayCheck::Error: return nullptr;
-        case ArrayCheck::No: raise_downcast(a[0], "2-dimensional float64 ndarray"); return argument_error("array");
-        case ArrayCheck::Yes: break;
-    }
+    if (!check_array_arg(a[0], 2)) return nullptr;
     Matrix3 m;
     if (!read_array(a[0], a[1], &m)) return nullptr;
     return new_matrix3(m);
@@ -196,10 +189,7 @@ template <const ArgumentSpec& Spec, bool Transpose>
 PyObject* from_vectors(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[1];
     if (!bind_fast(Spec, args, nargs, kwnames, a)) return nullptr;
-    if (!PyList_Check(a[0])) {
-        raise_downcast(a[0], "list");
-        return argument_error(Spec.names[0]);
-    }
+    if (!check_list_arg(a[0], Spec.names[0])) return nullptr;
     Matrix3 m;
     if (!read_rows(a[0], &m)) return nullptr;
     return new_matrix3(Transpose ? matrix3_transpose(m) : m);

@@ -67,10 +67,7 @@ PyObject* from_list(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject
     PyObject* a[2];
     if (!bind_fast(kFromListSpec, args, nargs, kwnames, a)) return nullptr;
     PyObject* lst = a[0];
-    if (!PyList_Check(lst)) {
-        raise_downcast(lst, "list");
-        return argument_error("lst");
-    }
+    if (!check_list_arg(lst, "lst")) return nullptr;
     if (PyList_GET_SIZE(lst) != 3) return value_error(kListLength);
     const bool with_unit = has_unit(a[1]);
     QuantityUnit u;
@@ -103,11 +100,7 @@ constexpr ArgumentSpec kFromArraySpec{"Vector3", "from_array", kArrayNames, 2, 1
 PyObject* from_array(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[2];
     if (!bind_fast(kFromArraySpec, args, nargs, kwnames, a)) return nullptr;
-    switch (check_f64_array(a[0], 1)) {
-        case ArrayCheck::Error: return nullptr;
-        case ArrayCheck::No: raise_downcast(a[0], "1-dimensional float64 ndarray"); return argument_error("array");
-        case ArrayCheck::Yes: break;
-    }
+    if (!check_array_arg(a[0], 1)) return nullptr;
     double x[3];
     QuantityUnit u;
     {
