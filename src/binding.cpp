@@ -223,8 +223,8 @@ bool check_missing(const ArgumentSpec& spec, Py_ssize_t given, PyObject** slots)
 
 }  // namespace
 
-bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-               PyObject** slots) {
+bool bind_fast_general(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                       PyObject** slots) {
     for (int i = 0; i < spec.count; ++i) slots[i] = nullptr;
     Py_ssize_t n = nargs < spec.count ? nargs : spec.count;
     for (Py_ssize_t i = 0; i < n; ++i) slots[i] = args[i];

@@ -132,10 +132,20 @@ struct ArgumentSpec {
     int required;  // the first `required` are required
 };
 
+bool bind_fast_general(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                       PyObject** slots);
+
 // Binds fast-call arguments to one slot per parameter (borrowed references,
 // null for an optional parameter not given).  False with TypeError pending.
-bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-               PyObject** slots);
+inline bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                      PyObject** slots) {
+    // The common call: every parameter given by position.
+    if (!kwnames && nargs == spec.count) {
+        for (int i = 0; i < spec.count; ++i) slots[i] = args[i];
+        return true;
+    }
+    return bind_fast_general(spec, args, nargs, kwnames, slots);
+}
 // The same for a positional tuple and a keyword dictionary (or null).
 bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
 

@@ -3,6 +3,7 @@
 #include "quantity.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -61,11 +62,10 @@ inline double table_pow10(int k) { return kPow10[static_cast<size_t>(k - kPowMin
 // the table.
 inline int fast_floor_log10(double a) {
     if (!(a >= 1e-290 && a <= 1e290)) return kUndecided;
-    int e2;
-    std::frexp(a, &e2);
-    // floor((e2 - 1) * log10(2)), exact over this range; the true answer is
-    // this or one more.
-    int k = ((e2 - 1) * 78913) >> 18;
+    // a lies in [2^e, 2^(e + 1)) with e its unbiased binary exponent (a is
+    // a normal number here); floor(e * log10(2)) starts the search.
+    int e = static_cast<int>((std::bit_cast<uint64_t>(a) >> 52) & 0x7ff) - 1023;
+    int k = (e * 78913) >> 18;
     while (a >= table_pow10(k + 1)) ++k;
     while (a < table_pow10(k)) --k;
     if (a <= table_pow10(k) * (1.0 + kMargin) || a >= table_pow10(k + 1) * (1.0 - kMargin)) return kUndecided;
