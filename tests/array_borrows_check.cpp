@@ -1,5 +1,5 @@
-// Check of the table of array borrows, built with -DMENSORIUM_CHECKS=ON and
-// run by ctest: reads share memory, a write excludes every overlapping
+// Check of the table of array borrows, built and run by the test command
+// (tools/run.sh test): reads share memory, a write excludes every overlapping
 // borrow, and releases give the memory back.
 #include <cstdio>
 #include <cstdlib>

@@ -97,6 +97,12 @@ run() {
 cd "$root"
 case "$action" in
   tour) run "$vpy" examples/tour.py ;;
-  test) run "$vpy" -m pytest -q "$@" ;;
+  test)
+    # The table of array borrows is plain C++ that Python code cannot drive
+    # into a conflict: its check program runs first.
+    "${CXX:-g++}" -std=c++20 -Wall -Wextra -Werror -Isrc tests/array_borrows_check.cpp \
+      src/linalg/array_borrows.cpp -o "build/array_borrows_check-$tag"
+    "build/array_borrows_check-$tag"
+    run "$vpy" -m pytest -q "$@" ;;
   bench) run "$vpy" benchmarks/bench.py "$@" ;;
 esac
