@@ -385,6 +385,7 @@ def test_vector_being_assigned_cannot_become_a_row():
         (lambda rows: rows[0].clear(), "Each sub list must contain exactly 3 elements"),
         (lambda rows: rows[1].pop(), "Each sub list must contain exactly 3 elements"),
         (lambda rows: rows.__setitem__(2, 5), "Row 2 is not a list"),
+        (lambda rows: rows.__setitem__(0, None), "Row 0 is not a list"),
     ],
 )
 def test_nested_list_changed_while_it_is_read(unit, change, message):

@@ -62,16 +62,16 @@ bool read_nested_list(PyObject* lst, PyObject* unit, Matrix3* out) {
     QuantityUnit u;
     if (!read_unit_arg(unit, &u)) return false;
     // Reading a number may run a conversion hook that changes the lists, so
-    // every row and item is looked up again, held, and its list's length
-    // checked before it is read.
+    // for every element the row and the item are looked up again, held, and
+    // their lists' lengths checked before the item is read.
     for (int i = 0; i < 3; ++i) {
-        if (PyList_GET_SIZE(lst) != 3) return fail_false(value_error(kListLength));
-        Ref row = Ref::borrowed(PyList_GET_ITEM(lst, i));
-        if (!PyList_Check(row.get())) {
-            PyErr_Format(PyExc_ValueError, "Row %d is not a list", i);
-            return false;
-        }
         for (int j = 0; j < 3; ++j) {
+            if (PyList_GET_SIZE(lst) != 3) return fail_false(value_error(kListLength));
+            Ref row = Ref::borrowed(PyList_GET_ITEM(lst, i));
+            if (!PyList_Check(row.get())) {
+                PyErr_Format(PyExc_ValueError, "Row %d is not a list", i);
+                return false;
+            }
             if (PyList_GET_SIZE(row.get()) != 3) return fail_false(value_error(kSubListLength));
             Ref item = Ref::borrowed(PyList_GET_ITEM(row.get(), j));
             double x;
