@@ -35,12 +35,16 @@ std::string source_of(const char* file) {
 
 }  // namespace
 
-void fail(std::string message, const char* source, std::source_location loc) {
-    std::string where = source ? std::string(source) : source_of(loc.file_name());
-    std::fprintf(stderr, "mensorium: internal failure at %s:%u:%u: %s\n", where.c_str(),
-                 static_cast<unsigned>(loc.line()), static_cast<unsigned>(loc.column()), message.c_str());
+void fail_at(std::string message, SourcePlace place) {
+    std::fprintf(stderr, "mensorium: internal failure at %s:%u:%u: %s\n", place.file, place.line, place.column,
+                 message.c_str());
     std::fflush(stderr);
     throw InternalFailure{std::move(message)};
+}
+
+void fail(std::string message, std::source_location loc) {
+    std::string file = source_of(loc.file_name());
+    fail_at(std::move(message), {file.c_str(), static_cast<unsigned>(loc.line()), static_cast<unsigned>(loc.column())});
 }
 
 PyObject* failure_type() {
@@ -506,13 +510,13 @@ PyTypeObject* make_type_object(ClassBinding& c) {
     return c.type;
 }
 
-PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, const char* source) {
+PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, std::source_location loc) {
     if (cell) [[likely]]
         return cell;
     PyObject* t = PyType_FromSpec(&spec);
     if (!t) {
         PyErr_PrintEx(0);
-        fail(std::string("failed to create type object for ") + spec.name, source);
+        fail(std::string("failed to create type object for ") + spec.name, loc);
     }
     cell = reinterpret_cast<PyTypeObject*>(t);
     return cell;

@@ -22,12 +22,19 @@ struct InternalFailure {
     std::string message;
 };
 
-// Writes the report (message, source file, line and column) to the standard
-// error stream and throws an InternalFailure.  `source` names the source
-// file the way the module's own layout names it ("src/quantities/distance");
-// when null it is taken from the C++ location.
-[[noreturn]] void fail(std::string message, const char* source = nullptr,
-                       std::source_location loc = std::source_location::current());
+// A place in the module's sources, named the way its layout names files
+// ("src/quantities/distance").
+struct SourcePlace {
+    const char* file;
+    unsigned line;
+    unsigned column;
+};
+
+// Writes the report (message and the place of the failure) to the standard
+// error stream and throws an InternalFailure.
+[[noreturn]] void fail_at(std::string message, SourcePlace place);
+// The same, reported at the place of the call.
+[[noreturn]] void fail(std::string message, std::source_location loc = std::source_location::current());
 
 // The failure exception class (derived from BaseException), made on first
 // use.
@@ -236,8 +243,9 @@ struct Constructor {
 
 // A helper type of the module that is not one of its classes (the owner of
 // an array's buffer, the vector iterator): made once from `spec` and kept
-// in `cell`; a failure is an internal failure reported for `source`.
-PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, const char* source);
+// in `cell`; a failure is an internal failure reported at the caller.
+PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell,
+                            std::source_location loc = std::source_location::current());
 
 // The type object of a class, made on first use.  Null with a pending
 // RuntimeError "An error occurred while initializing class {}" on failure.

@@ -128,7 +128,8 @@ PyObject* raise_read_error(ReadStatus s) {
     return nullptr;
 }
 
-void result_failed(const char* source) {
+namespace {
+std::string pending_error_text() {
     std::string detail = "MemoryError";
     if (PyObject* exc = PyErr_GetRaisedException()) {
         if (PyObject* r = PyObject_Repr(exc)) {
@@ -138,14 +139,18 @@ void result_failed(const char* source) {
         PyErr_Clear();
         Py_DECREF(exc);
     }
-    fail("a result held an error: " + detail, source);
+    return "a result held an error: " + detail;
 }
+}  // namespace
+
+void result_failed_at(SourcePlace place) { fail_at(pending_error_text(), place); }
+void result_failed(std::source_location loc) { fail(pending_error_text(), loc); }
 
 PyObject* new_quantity(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
     if (!b.quantity) fail(std::string("no class for ") + kind_name(k));
     PyObject* o = allocate(type_object(*b.quantity));
-    if (!o) result_failed(b.source);
+    if (!o) result_failed_at(b.place);
     auto* q = reinterpret_cast<QuantityObject*>(o);
     q->multiplier = m;
     q->power = p;

@@ -38,7 +38,7 @@ struct KindBinding {
     ClassBinding* quantity = nullptr;
     ClassBinding* unit = nullptr;
     bool single_unit = false;
-    const char* source = nullptr;  // "src/quantities/distance"
+    SourcePlace place{};  // the class's file and the line where it is defined
 };
 extern KindBinding g_kind_bindings[kKindCount];
 
@@ -71,8 +71,10 @@ PyObject* raise_read_error(ReadStatus s);
 PyObject* quantity_to_py(const Quantity& q);
 
 // The internal failure of a result object that could not be made: the
-// pending error's text goes into the report, which names `source`.
-[[noreturn]] void result_failed(const char* source);
+// pending error's text goes into the report, given for `place` (or the
+// caller's place).
+[[noreturn]] void result_failed_at(SourcePlace place);
+[[noreturn]] void result_failed(std::source_location loc = std::source_location::current());
 
 // A new object of the quantity class of kind k holding (m, p).
 PyObject* new_quantity(Kind k, double m, int32_t p);

@@ -405,8 +405,8 @@ struct QuantityClass {
         PyObject* o = allocate(unit_type());
         if (!o) {
             PyErr_Clear();
-            fail(std::string("could not create the unit variant ") + D.unit_name + "." + D.unit_names[index],
-                 D.source);
+            fail_at(std::string("could not create the unit variant ") + D.unit_name + "." + D.unit_names[index],
+                    g_kind_bindings[static_cast<int>(D.kind)].place);
         }
         if constexpr (single_unit) {
             reinterpret_cast<SingleUnitObject*>(o)->borrow_flag = 0;
@@ -476,13 +476,13 @@ struct QuantityClass {
     static void dealloc(PyObject* o) { generic_dealloc(o); }
     static void unit_dealloc(PyObject* o) { generic_dealloc(o); }
 
-    static bool register_kind() {
+    static bool register_kind(unsigned line) {
         g_kind_info[static_cast<int>(D.kind)] = &info;
         KindBinding& b = g_kind_bindings[static_cast<int>(D.kind)];
         b.quantity = &binding;
         b.unit = &unit_binding;
         b.single_unit = single_unit;
-        b.source = D.source;
+        b.place = {D.source, line, 1};
         return true;
     }
 
@@ -531,7 +531,7 @@ extern AddToModule g_add_pair[kKindCount];
 #define MENSORIUM_QUANTITY_CLASS(DATA)                                                               \
     namespace {                                                                                      \
     [[maybe_unused]] const bool mensorium_registered_ = [] {                                         \
-        ::mensorium::QuantityClass<DATA>::register_kind();                                           \
+        ::mensorium::QuantityClass<DATA>::register_kind(__LINE__);                                           \
         ::mensorium::g_add_pair[static_cast<int>(DATA.kind)] = &::mensorium::QuantityClass<DATA>::add_pair_to_module; \
         return true;                                                                                 \
     }();                                                                                             \

@@ -23,7 +23,6 @@ namespace mensorium {
 
 namespace {
 
-constexpr const char* kSource = "src/linalg/array";
 
 // Kept for the life of the process once NumPy is loaded.
 PyObject* g_multiarray = nullptr;
@@ -125,12 +124,12 @@ PyTypeObject* buffer_type() {
     };
     static PyType_Spec spec{"mensorium.ArrayBuffer", static_cast<int>(sizeof(ArrayBuffer)), 0,
                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    return internal_type(spec, g_buffer_type, kSource);
+    return internal_type(spec, g_buffer_type);
 }
 
 PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp* strides, int count) {
     PyObject* owner = allocate(buffer_type());
-    if (!owner) result_failed(kSource);
+    if (!owner) result_failed();
     double* data = reinterpret_cast<ArrayBuffer*>(owner)->values;
     std::memcpy(data, values, sizeof(double) * static_cast<size_t>(count));
     Py_INCREF(g_float64);  // taken by the array
@@ -138,12 +137,12 @@ PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp
                                            nullptr);
     if (!array) {
         Py_DECREF(owner);
-        result_failed(kSource);
+        result_failed();
     }
     // Takes the owner's reference, also when it fails.
     if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject*>(array), owner) < 0) {
         Py_DECREF(array);
-        result_failed(kSource);
+        result_failed();
     }
     return array;
 }

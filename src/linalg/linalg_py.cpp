@@ -33,9 +33,9 @@ PyObject* not_implemented_error(const char* text) {
     return nullptr;
 }
 
-PyObject* new_list(Py_ssize_t n, const char* source) {
+PyObject* new_list(Py_ssize_t n, std::source_location loc) {
     PyObject* list = PyList_New(n);
-    if (!list) result_failed(source);
+    if (!list) result_failed(loc);
     return list;
 }
 

@@ -72,6 +72,6 @@ PyObject* value_error(const char* text);
 PyObject* not_implemented_error(const char* text);
 
 // A new list of n empty slots (filled with PyList_SET_ITEM by the caller).
-PyObject* new_list(Py_ssize_t n, const char* source);
+PyObject* new_list(Py_ssize_t n, std::source_location loc = std::source_location::current());
 
 }  // namespace mensorium

@@ -11,7 +11,6 @@ namespace mensorium {
 
 namespace {
 
-constexpr const char* kSource = "src/linalg/matrix3_py";
 
 struct Matrix3Object {
     PyObject_HEAD
@@ -41,7 +40,7 @@ PyObject* new_matrix3_of_type(PyTypeObject* t, const Matrix3& m) {
 
 PyObject* new_matrix3(const Matrix3& m) {
     PyObject* o = new_matrix3_of_type(matrix3_type(), m);
-    if (!o) result_failed(kSource);
+    if (!o) result_failed();
     return o;
 }
 
@@ -226,9 +225,9 @@ PyObject* to_list(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObj
     const bool with_unit = has_unit(a[0]);
     if (with_unit && !values_in_unit(m, u, x)) return nullptr;
     s.release();
-    Ref outer(new_list(3, kSource));
+    Ref outer(new_list(3));
     for (int i = 0; i < 3; ++i) {
-        PyObject* row = new_list(3, kSource);
+        PyObject* row = new_list(3);
         PyList_SET_ITEM(outer.get(), i, row);
         for (int j = 0; j < 3; ++j)
             PyList_SET_ITEM(row, j, with_unit ? new_float(x[3 * i + j]) : quantity_to_py(m.at(i, j)));

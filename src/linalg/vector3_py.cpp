@@ -11,7 +11,6 @@ namespace mensorium {
 
 namespace {
 
-constexpr const char* kSource = "src/linalg/vector3_py";
 
 inline bool can_borrow(PyObject* o) { return is_instance(o, vector3_type()) && borrow_flag(o) != -1; }
 
@@ -124,7 +123,7 @@ PyObject* to_list(PyObject* self) {
     if (!s) return nullptr;
     const Vector3 v = vector3_value(self);
     s.release();
-    Ref list(new_list(3, kSource));
+    Ref list(new_list(3));
     for (int i = 0; i < 3; ++i) PyList_SET_ITEM(list.get(), i, quantity_to_py(v.e[i]));
     return list.release();
 }
@@ -340,12 +339,12 @@ PyTypeObject* iterator_type() {
     };
     static PyType_Spec spec{"builtins.Vector3Iterator", static_cast<int>(sizeof(Vector3Iterator)), 0,
                             Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    return internal_type(spec, g_iterator_type, kSource);
+    return internal_type(spec, g_iterator_type);
 }
 
 PyObject* iter(PyObject* self) {
     PyObject* o = allocate(iterator_type());
-    if (!o) result_failed(kSource);
+    if (!o) result_failed();
     auto* it = reinterpret_cast<Vector3Iterator*>(o);
     it->vector = Py_NewRef(self);
     it->index = 0;
@@ -414,7 +413,7 @@ ClassBinding g_vector3_binding{"Vector3", static_cast<int>(sizeof(Vector3Object)
 
 PyObject* new_vector3(const Vector3& v) {
     PyObject* o = new_vector3_of_type(vector3_type(), v);
-    if (!o) result_failed(kSource);
+    if (!o) result_failed();
     return o;
 }
 
