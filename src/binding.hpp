@@ -118,12 +118,6 @@ PyObject* fast_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, Py
     MENSORIUM_GUARDED(nullptr, return F(self, args, nargs, kwnames););
 }
 
-// The same shape for slots that are not a PyCFunction (tp_iter and the like).
-template <PyObject* (*F)(PyObject*)>
-PyObject* iter_entry(PyObject* a) noexcept {
-    MENSORIUM_GUARDED(nullptr, return F(a););
-}
-
 template <typename T>
 inline PyCFunction as_cfunction(T f) {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f));

@@ -6,7 +6,6 @@
 namespace mensorium {
 
 KindBinding g_kind_bindings[kKindCount];
-PyTypeObject* g_quantity_types[kKindCount] = {};
 PyTypeObject* g_unit_types[kKindCount] = {};
 
 namespace {
@@ -38,7 +37,6 @@ inline int own_quantity_kind(PyTypeObject* t) {
 }  // namespace
 
 void register_quantity_type(Kind k, PyTypeObject* t) {
-    g_quantity_types[static_cast<int>(k)] = t;
     size_t h = type_slot(t);
     while (g_type_keys[h] && g_type_keys[h] != t) h = (h + 1) & (kTypeSlots - 1);
     g_type_keys[h] = t;

@@ -42,9 +42,8 @@ struct KindBinding {
 };
 extern KindBinding g_kind_bindings[kKindCount];
 
-// Type objects of the quantity classes by kind, filled as they are made, so
-// that reading an operand of the module's own classes is a short scan.
-extern PyTypeObject* g_quantity_types[kKindCount];
+// Type objects of the unit enumerations by kind, filled as they are
+// registered, so that reading a unit is a short scan.
 extern PyTypeObject* g_unit_types[kKindCount];
 
 // Records the type object of kind k's class once it is made.

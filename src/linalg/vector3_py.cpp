@@ -333,7 +333,7 @@ PyTypeObject* g_iterator_type = nullptr;
 PyTypeObject* iterator_type() {
     static PyType_Slot slots[] = {
         {Py_tp_iter, reinterpret_cast<void*>(&PyObject_SelfIter)},
-        {Py_tp_iternext, reinterpret_cast<void*>(&iter_entry<&iterator_next>)},
+        {Py_tp_iternext, reinterpret_cast<void*>(&unary_entry<&iterator_next>)},
         {Py_tp_dealloc, reinterpret_cast<void*>(&iterator_dealloc)},
         {0, nullptr},
     };
@@ -386,7 +386,7 @@ const PyType_Slot kSlots[] = {
     {Py_nb_true_divide, reinterpret_cast<void*>(&binary_entry<&true_divide>)},
     // Iteration yields x, y, z and stops (without it the interpreter's
     // fallback would ask for index 3 and meet the index ValueError).
-    {Py_tp_iter, reinterpret_cast<void*>(&iter_entry<&iter>)},
+    {Py_tp_iter, reinterpret_cast<void*>(&unary_entry<&iter>)},
 };
 
 const ItemBlock kBlocks[] = {
