@@ -120,6 +120,22 @@ double divide_pow10(double x, int32_t k) {
 
 }  // namespace
 
+double scale_pow10_steps(double m, int32_t n) {
+    // ceil(|n| / 308) steps of n / steps each (truncated, the last takes the
+    // rest): every factor 10^s is a finite non-zero double.  Once the
+    // running product is zero, infinite or NaN, later factors cannot change
+    // it.
+    int64_t rest = n;
+    int64_t steps = ((rest < 0 ? -rest : rest) + 307) / 308;
+    for (; steps > 1; --steps) {
+        int64_t s = rest / steps;
+        m = m * pow10i(static_cast<int32_t>(s));
+        rest -= s;
+        if (m == 0.0 || !std::isfinite(m)) return m;
+    }
+    return m * pow10i(static_cast<int32_t>(rest));
+}
+
 Split split_decimal(double x) {
     if (x == 0.0) return {0.0, 0};
     int32_t k = floor_exponent(x);
@@ -144,23 +160,25 @@ Pair value_sub(int32_t p1, int32_t p2, double m1, double m2) {
     int32_t P = wrap_add(p1, p2) / 2;
     double f1 = pow10i(wrap_sub(p1, P));
     double f2 = pow10i(wrap_sub(p2, P));
-    if (std::isinf(f1) || std::isinf(f2)) {
-        // The powers lie so far apart that the mean alignment overflows:
-        // align on the larger power instead.
+    double d = f1 * m1 - f2 * m2;
+    if (std::isinf(f1) || std::isinf(f2) || (!std::isfinite(d) && std::isfinite(m1) && std::isfinite(m2))) {
+        // The powers lie so far apart that the mean alignment leaves the
+        // float range (a factor or an aligned term overflows although both
+        // values are finite): align on the larger power instead.
         P = p1 > p2 ? p1 : p2;
         f1 = pow10i(wrap_sub(p1, P));
         f2 = pow10i(wrap_sub(p2, P));
+        d = f1 * m1 - f2 * m2;
     }
-    double d = f1 * m1 - f2 * m2;
     return renormalise(d, P);
 }
 
 bool value_eq(double m1, int32_t p1, double m2, int32_t p2) {
-    double A = pow10i(p1) * m1;
-    double B = pow10i(p2) * m2;
+    double A = scale_pow10(m1, p1);
+    double B = scale_pow10(m2, p2);
     if (A == B) return true;
     if (std::isinf(A) || std::isinf(B)) return false;
-    return std::fabs(A - B) <= std::fabs(pow10i(wrap_sub(p1, 9)) * m1);
+    return std::fabs(A - B) <= std::fabs(scale_pow10(m1, wrap_sub(p1, 9)));
 }
 
 Pair value_from_unit(double x, const UnitRow& u) {
@@ -382,7 +400,7 @@ QuantityResult quantity_mul(const Quantity& a, const Quantity& b) {
     if (r == kNoRule) return QuantityResult::failure(QuantityError::Mul);
     double m = a.multiplier * b.multiplier;
     int32_t p = wrap_add(a.power, b.power);
-    if (r == static_cast<uint8_t>(Kind::Float)) return QuantityResult::success({Kind::Float, m * pow10i(p), 0});
+    if (r == static_cast<uint8_t>(Kind::Float)) return QuantityResult::success({Kind::Float, scale_pow10(m, p), 0});
     return QuantityResult::success({static_cast<Kind>(r), m, p});
 }
 
@@ -403,7 +421,7 @@ QuantityResult quantity_div(const Quantity& a, const Quantity& b) {
     }
     double m = a.multiplier / b.multiplier;
     int32_t p = wrap_sub(a.power, b.power);
-    if (a.kind == b.kind) return QuantityResult::success({Kind::Float, m * pow10i(p), 0});
+    if (a.kind == b.kind) return QuantityResult::success({Kind::Float, scale_pow10(m, p), 0});
     uint8_t r = kQuotientTable[static_cast<int>(a.kind)][static_cast<int>(b.kind)];
     if (r == kNoRule) return QuantityResult::failure(QuantityError::Div);
     return QuantityResult::success({static_cast<Kind>(r), m, p});

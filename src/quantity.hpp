@@ -112,16 +112,18 @@ constexpr double pow10i(int32_t n) {
     return n < 0 ? 1.0 / r : r;
 }
 
+// 10^n * m in steps of at most 10^308 each, for |n| >= 309 (see
+// scale_pow10).
+double scale_pow10_steps(double m, int32_t n);
+
 // 10^n * m.  Where 10^n alone overflows or underflows (|n| >= 309) while
 // the product may still be a finite non-zero double, the power is applied in
-// two steps; everywhere else this is the single product.
+// steps (two for |n| up to 616); everywhere else this is the single product.
 inline double scale_pow10(double m, int32_t n) {
     double f = pow10i(n);
     if (f != 0.0 && f != HUGE_VAL) [[likely]]
         return f * m;
-    int32_t n1 = n / 2;
-    int32_t n2 = static_cast<int32_t>(static_cast<uint32_t>(n) - static_cast<uint32_t>(n1));
-    return (m * pow10i(n1)) * pow10i(n2);
+    return scale_pow10_steps(m, n);
 }
 
 // Saturating float -> int32 conversion; NaN gives 0.

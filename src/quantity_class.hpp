@@ -206,7 +206,7 @@ struct QuantityClass {
         const QuantityObject* x = as_quantity(self);
         const QuantityObject* y = as_quantity(a[0]);
         Pair d = value_sub(x->power, y->power, x->multiplier, y->multiplier);
-        bool close = t.m * pow10i(t.p) >= pow10i(d.p) * std::fabs(d.m);
+        bool close = scale_pow10(t.m, t.p) >= scale_pow10(std::fabs(d.m), d.p);
         return Py_NewRef(close ? Py_True : Py_False);
     }
 
@@ -225,8 +225,8 @@ struct QuantityClass {
         Pair diff = value_sub(x->power, y->power, x->multiplier, y->multiplier);
         Split t = split_decimal(threshold);
         // Relative to the magnitude of the mean of the two values.
-        double tolerance = pow10i(wrap_add(t.k, sum.p)) * ((std::fabs(sum.m) * 0.5) * t.m);
-        double difference = pow10i(diff.p) * std::fabs(diff.m);
+        double tolerance = scale_pow10((std::fabs(sum.m) * 0.5) * t.m, wrap_add(t.k, sum.p));
+        double difference = scale_pow10(std::fabs(diff.m), diff.p);
         return Py_NewRef(tolerance >= difference ? Py_True : Py_False);
     }
 
@@ -242,19 +242,21 @@ struct QuantityClass {
 
     static PyObject* richcompare(PyObject* a, PyObject* b, int op) {
         PyTypeObject* t = type();
+        // Both operands must be borrowable; the values are read at once and
+        // no Python code runs before the answer, so no borrow is kept.
         if (!can_borrow(a, t) || !can_borrow(b, t)) Py_RETURN_NOTIMPLEMENTED;
-        SharedBorrow sa(a), sb(b);
         if (op < 0 || op > 5) Py_RETURN_NOTIMPLEMENTED;
         double m1 = as_quantity(a)->multiplier, m2 = as_quantity(b)->multiplier;
         int32_t p1 = as_quantity(a)->power, p2 = as_quantity(b)->power;
-        double A = pow10i(p1) * m1;
-        double B = pow10i(p2) * m2;
+        if (op == Py_EQ || op == Py_NE)
+            return Py_NewRef(value_eq(m1, p1, m2, p2) == (op == Py_EQ) ? Py_True : Py_False);
+        // Ordering compares the values as floats, as `to` gives them.
+        double A = scale_pow10(m1, p1);
+        double B = scale_pow10(m2, p2);
         bool r = false;
         switch (op) {
             case Py_LT: r = A < B; break;
             case Py_LE: r = A <= B; break;
-            case Py_EQ: r = value_eq(m1, p1, m2, p2); break;
-            case Py_NE: r = !value_eq(m1, p1, m2, p2); break;
             case Py_GT: r = A > B; break;
             case Py_GE: r = A >= B; break;
         }

@@ -3,7 +3,8 @@ import math
 
 import pytest
 
-from mensorium import Area, AreaUnit, Distance, DistanceUnit as U, InverseDistance, InverseDistanceUnit, Time, TimeUnit, Velocity
+from mensorium import (Area, AreaUnit, Distance, DistanceUnit as U, InverseDistance, InverseDistanceUnit, Time, TimeUnit,
+                       Vector3, Velocity, VolumeUnit)
 
 INF = float("inf")
 NAN = float("nan")
@@ -150,6 +151,39 @@ def test_far_apart_powers_still_subtract():
     assert (small - big).to(U.Gpc) == pytest.approx(-1.0)
     huge = Distance(1e300, U.m)
     assert (huge - Distance(1e-300, U.m)).to(U.m) == 1e300
+
+
+# Pairs whose power of ten alone leaves the float range although their
+# value, or the result of an operation on them, does not.
+BIG = Distance(9e150, U.m) * Distance(9e150, U.m)  # an Area held as (81, 300)
+TINY = Distance(1e-157, U.m) * Distance(1e-157, U.m)  # an Area held as (1, -314)
+HIGH = Distance(1e300, U.m) * 1e9 / 9.0  # held with power 309
+HIGH_M = 1.1111111111111112e308  # its value in metres
+
+
+def test_subtraction_aligns_on_the_larger_power_where_the_mean_overflows():
+    assert (BIG - TINY).to(AreaUnit.msq) == (BIG + -TINY).to(AreaUnit.msq) == 8.099999999999997e301
+    a, b = Distance(5e307, U.m), Distance(5e-309, U.m)
+    assert (a - b).to(U.m) == 5e307
+    assert a.close_abs(b, a)
+    # a zero held with a power far out of range is still zero
+    v = HIGH * HIGH * HIGH
+    assert (v - v).to(VolumeUnit.mcb) == 0.0 and str(v - v) == "0 dm³"
+
+
+def test_comparisons_and_quotients_agree_with_to_beyond_the_float_range():
+    assert HIGH.to(U.m) == HIGH_M
+    same = Distance(HIGH_M, U.m)
+    assert HIGH == same and same == HIGH and not HIGH != same
+    assert HIGH < Distance(1.5e308, U.m) and HIGH > Distance(1e308, U.m) and HIGH <= same
+    assert HIGH.close_rel(same, 1e-12) and HIGH.close_abs(same, Distance(1e293, U.m))
+    assert HIGH / Distance(1.0, U.m) == HIGH_M
+    assert HIGH * InverseDistance(1.0, InverseDistanceUnit._m) == HIGH_M
+    assert Vector3(HIGH, HIGH, HIGH) == Vector3(same, same, same)
+    s, t = Distance(5e-309, U.m), Distance(9e-309, U.m)
+    assert s != t and s < t and not t <= s
+    assert not s.close_rel(t, 0.1) and s.close_abs(t, Distance(5e-309, U.m))
+    assert t / s == pytest.approx(1.8)
 
 
 @pytest.mark.parametrize("op", ["+", "-"])

@@ -6,6 +6,7 @@ import math
 import pytest
 
 import mensorium as ms
+from powers import p10
 
 # Units in variant order: (variant, input power, factor).  One unit is
 # factor * 10**power in the base unit, which is named first.
@@ -66,16 +67,10 @@ def scaled(q, k):
 
 
 def holds(q, m, p):
-    """True when q holds exactly the pair (m, p)."""
-    cls = type(q).__name__
-    # Brought to power 0, the value in the base unit is the mantissa itself.
-    if scaled(q, -p).to(base(cls)) != m:
-        return False
-    # The power: a quotient of one class is (m1 / m2) * 10**(p1 - p2), and
-    # 10**n is 0 from n = -309 down, so dividing by (1.0, p + 309) gives 0
-    # while dividing by (1.0, p + 308) does not.
-    one = getattr(ms, cls)(1, base(cls))
-    return q / scaled(one, p + 308) != 0 and q / scaled(one, p + 309) == 0
+    """True when q holds exactly the pair (m, p): at power 0 its value in the
+    base unit is m itself, and its value is 10^p * m to the last bit."""
+    b = base(type(q).__name__)
+    return scaled(q, -p).to(b) == m and q.to(b) == p10(p) * m
 
 
 @pytest.mark.parametrize("cls", UNITS)

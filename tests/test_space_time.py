@@ -35,23 +35,11 @@ from mensorium import (
     Volume,
     VolumeUnit,
 )
+from powers import p10
 
 DEG = 0.017453292519943295
 SQRT10 = 3.1622776601683795
 NAN = float("nan")
-
-
-def p10(n):
-    """10^n by square-and-multiply, the way the module forms every power of ten."""
-    a = abs(n)
-    r = 10.0 if a & 1 else 1.0
-    x = 10.0
-    while a > 1:
-        x = x * x
-        if a & 2:
-            r = r * x
-        a >>= 1
-    return 1.0 / r if n < 0 else r
 
 
 def unit_enum(cls):
