@@ -3,8 +3,9 @@
 #include "binding.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <exception>
+#include <new>
 #include <vector>
 
 namespace mensorium {
@@ -23,62 +24,118 @@ constexpr const char* kFailureDoc =
     "caught by handlers of Exception.";
 constexpr const char* kOpaqueFailure = "the mensorium module failed internally";
 
-std::string source_of(const char* file) {
-    // "/path/to/src/quantities/distance.cpp" -> "src/quantities/distance"
-    std::string s(file);
-    size_t pos = s.rfind("src/");
-    if (pos != std::string::npos) s = s.substr(pos);
-    size_t dot = s.rfind('.');
-    if (dot != std::string::npos && s.find('/', dot) == std::string::npos) s.resize(dot);
-    return s;
+// The report's first part, "mensorium: internal failure at src/quantity:12:3: ".
+// A file is named from its last "src/" on and without its extension
+// ("/path/to/src/quantities/distance.cpp" -> "src/quantities/distance").
+void write_report_place(SourcePlace place) {
+    const char* file = place.file;
+    for (const char* p = std::strstr(file, "src/"); p; p = std::strstr(p + 1, "src/")) file = p;
+    size_t length = std::strlen(file);
+    const char* slash = std::strrchr(file, '/');
+    const char* dot = std::strrchr(file, '.');
+    if (dot && (!slash || dot > slash)) length = static_cast<size_t>(dot - file);
+    std::fprintf(stderr, "mensorium: internal failure at %.*s:%u:%u: ", static_cast<int>(length), file, place.line,
+                 place.column);
+}
+
+[[noreturn]] void throw_failure(PyObject* message) {
+    // The message str may not be made when memory is exhausted: the call
+    // then ends in MemoryError, and nothing else may stay pending while the
+    // failure unwinds.
+    if (!message) PyErr_Clear();
+    throw InternalFailure(message);
+}
+
+// Writes the report of a failure that escaped the guard of a trampoline and
+// ends the process.
+[[noreturn]] void uncaught_failure() noexcept {
+    std::fputs("mensorium: an internal failure was not caught at the boundary to the interpreter; aborting\n",
+               stderr);
+    std::abort();
 }
 
 }  // namespace
 
-void fail_at(std::string message, SourcePlace place) {
-    std::fprintf(stderr, "mensorium: internal failure at %s:%u:%u: %s\n", place.file, place.line, place.column,
-                 message.c_str());
+MessageText& MessageText::operator<<(const char* s) noexcept {
+    while (*s && length_ + 1 < sizeof(data_)) data_[length_++] = *s++;
+    data_[length_] = '\0';
+    return *this;
+}
+
+void fail_at(const char* message, SourcePlace place) {
+    write_report_place(place);
+    std::fprintf(stderr, "%s\n", message);
     std::fflush(stderr);
-    throw InternalFailure{std::move(message)};
+    throw_failure(PyUnicode_DecodeUTF8(message, static_cast<Py_ssize_t>(std::strlen(message)), "replace"));
 }
 
-void fail(std::string message, std::source_location loc) {
-    std::string file = source_of(loc.file_name());
-    fail_at(std::move(message), {file.c_str(), static_cast<unsigned>(loc.line()), static_cast<unsigned>(loc.column())});
-}
-
-PyObject* failure_type() {
-    if (!g_failure_type) {
-        g_failure_type = PyErr_NewExceptionWithDoc(kFailureName, kFailureDoc, PyExc_BaseException, nullptr);
-        if (!g_failure_type) {
-            PyErr_Clear();
-            fail("Failed to initialize new exception type.");
-        }
+void fail_at(PyObject* message, SourcePlace place) {
+    write_report_place(place);
+    // The text exactly as it is (NULs, lone surrogates): escaped where it
+    // has no UTF-8 form.
+    PyObject* bytes = message ? PyUnicode_AsEncodedString(message, "utf-8", "backslashreplace") : nullptr;
+    if (bytes) {
+        std::fwrite(PyBytes_AS_STRING(bytes), 1, static_cast<size_t>(PyBytes_GET_SIZE(bytes)), stderr);
+        std::fputc('\n', stderr);
+        Py_DECREF(bytes);
+    } else {
+        PyErr_Clear();
+        std::fputs("(the message could not be written: memory is exhausted)\n", stderr);
     }
-    return g_failure_type;
+    std::fflush(stderr);
+    throw_failure(message);
 }
 
-void raise_failure(const std::string& message) noexcept {
-    // A failure while the failure is being raised ends the process (the
-    // trampolines are noexcept): no failure unwinds into the interpreter.
-    PyObject* type = failure_type();
-    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
-    if (!text) std::terminate();
-    PyErr_SetObject(type, text);
-    Py_DECREF(text);
+void fail(const char* message, std::source_location loc) {
+    fail_at(message, place_of(loc));
+}
+
+bool make_failure_type() {
+    if (!g_failure_type)
+        g_failure_type = PyErr_NewExceptionWithDoc(kFailureName, kFailureDoc, PyExc_BaseException, nullptr);
+    return g_failure_type != nullptr;
 }
 
 void raise_current_failure() noexcept {
     try {
-        throw;
-    } catch (const InternalFailure& f) {
-        raise_failure(f.message);
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "mensorium: internal failure: out of memory\n");
-        raise_failure("out of memory");
+        PyObject* message = nullptr;
+        try {
+            throw;
+        } catch (const InternalFailure& f) {
+            message = Py_XNewRef(f.message());
+        } catch (...) {
+            // Not a failure of the module's own (an exception of the C++
+            // library): reported at the boundary where it was caught.
+            SourcePlace here = place_of(std::source_location::current());
+            const char* text = kOpaqueFailure;
+            try {
+                throw;
+            } catch (const std::bad_alloc&) {
+                text = "out of memory";
+            } catch (...) {
+            }
+            write_report_place(here);
+            std::fprintf(stderr, "%s\n", text);
+            std::fflush(stderr);
+            message = PyUnicode_FromString(text);
+        }
+        if (!g_failure_type) uncaught_failure();  // made at import: no failure comes before it
+        if (message) PyErr_SetObject(g_failure_type, message);
+        else PyErr_NoMemory();
+        Py_XDECREF(message);
     } catch (...) {
-        std::fprintf(stderr, "mensorium: internal failure: %s\n", kOpaqueFailure);
-        raise_failure(kOpaqueFailure);
+        uncaught_failure();
+    }
+}
+
+namespace {
+[[gnu::noinline]] void throw_once() { throw InternalFailure(nullptr); }
+}  // namespace
+
+void prepare_failures_on_this_thread() noexcept {
+    try {
+        throw_once();
+    } catch (const InternalFailure&) {
     }
 }
 
@@ -91,17 +148,16 @@ void check_error() {
     if (g_failure_type && Py_IS_TYPE(exc, reinterpret_cast<PyTypeObject*>(g_failure_type))) {
         // A failure exception raised by Python code that the module called:
         // resume it as an internal failure of this call, with its text.
-        std::string message = kOpaqueFailure;
-        if (PyObject* s = PyObject_Str(exc)) {
-            if (const char* u = PyUnicode_AsUTF8(s)) message = u;
-            Py_DECREF(s);
+        PyObject* message = PyObject_Str(exc);
+        if (!message) {
+            PyErr_Clear();
+            message = PyUnicode_FromString(kOpaqueFailure);
         }
-        PyErr_Clear();
         std::fprintf(stderr, "mensorium: resuming an internal failure raised from Python code\n"
                              "Python stack trace below:\n");
         PyErr_SetRaisedException(exc);
         PyErr_PrintEx(0);
-        fail(std::move(message));
+        fail_at(message, place_of(std::source_location::current()));
     }
     PyErr_SetRaisedException(exc);
 }
@@ -110,15 +166,16 @@ bool pending_error_is_fatal() {
     PyObject* exc = PyErr_GetRaisedException();
     if (!exc) return false;
     bool fatal = !PyObject_TypeCheck(exc, reinterpret_cast<PyTypeObject*>(PyExc_Exception)) ||
-                 PyErr_GivenExceptionMatches(exc, PyExc_MemoryError);
+                 PyErr_GivenExceptionMatches(exc, PyExc_MemoryError) ||
+                 PyErr_GivenExceptionMatches(exc, PyExc_RecursionError);
     PyErr_SetRaisedException(exc);
     return fatal;
 }
 
 namespace {
-[[noreturn]] void api_call_failed() {
+[[noreturn]] void api_call_failed(std::source_location loc = std::source_location::current()) {
     PyErr_Print();
-    fail("Python API call failed");
+    fail("Python API call failed", loc);
 }
 }  // namespace
 
@@ -142,27 +199,22 @@ PyObject* new_str(const char* s, size_t n) {
 
 // ---- entries ----------------------------------------------------------------------------
 
-// The count lives in the static TLS block (initial-exec model), so keeping
-// it costs one instruction per entry instead of a call into the loader.
-__attribute__((tls_model("initial-exec"))) thread_local long g_entry_count = 0;
+thread_local long g_entry_count = 0;
 
 // ---- argument binding ---------------------------------------------------------------
 
 namespace {
 
-std::string full_name(const ArgumentSpec& spec) {
-    std::string s;
-    if (spec.class_name) {
-        s += spec.class_name;
-        s += '.';
-    }
-    s += spec.function;
-    s += "()";
+// "Distance.to()", or "f()" for a function of no class.
+MessageText full_name(const ArgumentSpec& spec) {
+    MessageText s;
+    if (spec.class_name) s << spec.class_name << ".";
+    s << spec.function << "()";
     return s;
 }
 
 bool too_many(const ArgumentSpec& spec, Py_ssize_t given) {
-    std::string fn = full_name(spec);
+    MessageText fn = full_name(spec);
     const char* verb = given == 1 ? "was" : "were";
     if (spec.required == spec.count)
         PyErr_Format(PyExc_TypeError, "%s takes %d positional arguments but %zd %s given", fn.c_str(), spec.count,
@@ -174,12 +226,10 @@ bool too_many(const ArgumentSpec& spec, Py_ssize_t given) {
 }
 
 bool unexpected_keyword(const ArgumentSpec& spec, PyObject* name) {
-    std::string fn = full_name(spec);
-    PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%S'", fn.c_str(), name);
+    PyErr_Format(PyExc_TypeError, "%s got an unexpected keyword argument '%S'", full_name(spec).c_str(), name);
     return false;
 }
 
-// Fills the slot of keyword `name`; false with TypeError pending.
 bool bind_keyword(const ArgumentSpec& spec, PyObject* name, PyObject* value, PyObject** slots) {
     Py_ssize_t len = 0;
     const char* utf8 = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &len) : nullptr;
@@ -191,8 +241,8 @@ bool bind_keyword(const ArgumentSpec& spec, PyObject* name, PyObject* value, PyO
         const char* p = spec.names[i];
         if (std::strlen(p) == static_cast<size_t>(len) && std::memcmp(p, utf8, static_cast<size_t>(len)) == 0) {
             if (slots[i]) {
-                std::string fn = full_name(spec);
-                PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'", fn.c_str(), p);
+                PyErr_Format(PyExc_TypeError, "%s got multiple values for argument '%s'", full_name(spec).c_str(),
+                             p);
                 return false;
             }
             slots[i] = value;
@@ -204,24 +254,19 @@ bool bind_keyword(const ArgumentSpec& spec, PyObject* name, PyObject* value, PyO
 
 bool check_missing(const ArgumentSpec& spec, Py_ssize_t given, PyObject** slots) {
     if (given >= spec.required) return true;
-    std::vector<const char*> missing;
-    for (int i = 0; i < spec.required; ++i)
-        if (!slots[i]) missing.push_back(spec.names[i]);
-    if (missing.empty()) return true;
-    std::string list;
-    for (size_t i = 0; i < missing.size(); ++i) {
-        if (i > 0) {
-            if (missing.size() == 2) list += " and ";
-            else if (i + 1 == missing.size()) list += ", and ";
-            else list += ", ";
-        }
-        list += '\'';
-        list += missing[i];
-        list += '\'';
+    int count = 0;
+    for (int i = 0; i < spec.required; ++i) count += !slots[i];
+    if (count == 0) return true;
+    // 'a'; 'a' and 'b'; 'a', 'b', and 'c'
+    MessageText list;
+    for (int i = 0, k = 0; i < spec.required; ++i) {
+        if (slots[i]) continue;
+        if (k > 0) list << (count == 2 ? " and " : k + 1 == count ? ", and " : ", ");
+        list << "'" << spec.names[i] << "'";
+        ++k;
     }
-    std::string fn = full_name(spec);
-    PyErr_Format(PyExc_TypeError, "%s missing %zu required positional %s: %s", fn.c_str(), missing.size(),
-                 missing.size() == 1 ? "argument" : "arguments", list.c_str());
+    PyErr_Format(PyExc_TypeError, "%s missing %d required positional %s: %s", full_name(spec).c_str(), count,
+                 count == 1 ? "argument" : "arguments", list.c_str());
     return false;
 }
 
@@ -392,10 +437,10 @@ int sequence_ass_item(PyObject* self, Py_ssize_t i, PyObject* value) {
 }
 
 // Sets RuntimeError `message` caused by the pending error.
-void chain_runtime_error(const std::string& message) {
+void chain_runtime_error(const char* message) {
     check_error();
     PyObject* cause = PyErr_GetRaisedException();
-    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+    PyErr_SetString(PyExc_RuntimeError, message);
     PyObject* exc = PyErr_GetRaisedException();
     PyException_SetCause(exc, cause);
     PyErr_SetRaisedException(exc);
@@ -478,7 +523,7 @@ bool set_attributes(ClassBinding& c) {
     for (int i = 0; i < c.attribute_count; ++i) {
         if (PyObject_SetAttrString(reinterpret_cast<PyObject*>(c.type), c.attribute_names[i],
                                    made[static_cast<size_t>(i)].get()) < 0) {
-            chain_runtime_error(std::string("An error occurred while initializing `") + c.name + ".__dict__`");
+            chain_runtime_error((MessageText() << "An error occurred while initializing `" << c.name << ".__dict__`").c_str());
             return false;
         }
     }
@@ -489,9 +534,14 @@ bool set_attributes(ClassBinding& c) {
 
 PyTypeObject* make_type_object(ClassBinding& c) {
     if (!c.type) {
-        PyTypeObject* t = build_type(c);
+        PyTypeObject* t;
+        try {
+            t = build_type(c);
+        } catch (const std::bad_alloc&) {
+            fail("out of memory");
+        }
         if (!t) {
-            chain_runtime_error(std::string("An error occurred while initializing class ") + c.name);
+            chain_runtime_error((MessageText() << "An error occurred while initializing class " << c.name).c_str());
             return nullptr;
         }
         if (c.type) {
@@ -502,8 +552,14 @@ PyTypeObject* make_type_object(ClassBinding& c) {
         }
     }
     if (c.attributes_done || c.initialising) return c.type;
-    if (!set_attributes(c)) {
-        chain_runtime_error(std::string("An error occurred while initializing class ") + c.name);
+    bool set;
+    try {
+        set = set_attributes(c);
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+    }
+    if (!set) {
+        chain_runtime_error((MessageText() << "An error occurred while initializing class " << c.name).c_str());
         return nullptr;
     }
     c.attributes_done = true;
@@ -516,7 +572,7 @@ PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, std::source_
     PyObject* t = PyType_FromSpec(&spec);
     if (!t) {
         PyErr_PrintEx(0);
-        fail(std::string("failed to create type object for ") + spec.name, loc);
+        fail((MessageText() << "failed to create type object for " << spec.name).c_str(), loc);
     }
     cell = reinterpret_cast<PyTypeObject*>(t);
     return cell;
@@ -528,7 +584,7 @@ int add_to_module(ClassBinding& c, PyObject* module) {
     Ref name(PyUnicode_FromString(c.name));
     if (!name) {
         PyErr_Clear();
-        fail(std::string("could not make the class name ") + c.name + " into a str");
+        fail((MessageText() << "could not make the class name " << c.name << " into a str").c_str());
     }
     Ref all(PyObject_GetAttrString(module, "__all__"));
     if (!all) {
@@ -540,7 +596,7 @@ int add_to_module(ClassBinding& c, PyObject* module) {
     }
     if (!PyList_Check(all.get()) || PyList_Append(all.get(), name.get()) < 0) {
         PyErr_Clear();
-        fail(std::string("could not append __name__ to __all__: ") + c.name);
+        fail((MessageText() << "could not append __name__ to __all__: " << c.name).c_str());
     }
     return PyObject_SetAttr(module, name.get(), reinterpret_cast<PyObject*>(type));
 }
@@ -562,16 +618,16 @@ PyObject* allocate(PyTypeObject* t) {
 }
 
 PyObject* raise_downcast(PyObject* obj, const char* target) {
-    std::string type_name = "<failed to extract type name>";
+    // The qualified name whole (NULs included), where it has a UTF-8 form.
     PyObject* qual = PyType_GetQualName(Py_TYPE(obj));
-    if (qual) {
-        if (const char* u = PyUnicode_AsUTF8(qual)) type_name = u;
-        else PyErr_Clear();
-        Py_DECREF(qual);
-    } else {
+    if (qual && !PyUnicode_AsUTF8AndSize(qual, nullptr)) Py_CLEAR(qual);
+    if (!qual) {
         PyErr_Clear();
+        PyErr_Format(PyExc_TypeError, "'<failed to extract type name>' object cannot be converted to '%s'", target);
+        return nullptr;
     }
-    PyErr_Format(PyExc_TypeError, "'%s' object cannot be converted to '%s'", type_name.c_str(), target);
+    PyErr_Format(PyExc_TypeError, "'%U' object cannot be converted to '%s'", qual, target);
+    Py_DECREF(qual);
     return nullptr;
 }
 

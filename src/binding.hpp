@@ -13,13 +13,23 @@
 
 namespace mensorium {
 
-// ---- internal failures ---------------------------------------------------------
+// ---- internal failures ---------------------------------------------------------------
 
 // A condition that a body does not report as a Python error.  It is thrown
 // as a C++ exception, caught by the trampoline and raised as the failure
-// exception; it never unwinds into the interpreter.
-struct InternalFailure {
-    std::string message;
+// exception; it never unwinds into the interpreter.  Its message is a str
+// made when the failure happens; null when even that could not be made
+// (memory is exhausted: the call then ends in MemoryError).
+class InternalFailure {
+public:
+    explicit InternalFailure(PyObject* message) noexcept : message_(message) {}  // steals
+    InternalFailure(const InternalFailure& o) noexcept : message_(Py_XNewRef(o.message_)) {}
+    InternalFailure& operator=(const InternalFailure&) = delete;
+    ~InternalFailure() { Py_XDECREF(message_); }
+    PyObject* message() const noexcept { return message_; }
+
+private:
+    PyObject* message_;
 };
 
 // A place in the module's sources, named the way its layout names files
@@ -30,18 +40,36 @@ struct SourcePlace {
     unsigned column;
 };
 
-// Writes the report (message and the place of the failure) to the standard
-// error stream and throws an InternalFailure.
-[[noreturn]] void fail_at(std::string message, SourcePlace place);
+inline SourcePlace place_of(const std::source_location& loc) {
+    return {loc.file_name(), static_cast<unsigned>(loc.line()), static_cast<unsigned>(loc.column())};
+}
+
+// Writes the report (the place of the failure and the message) to the
+// standard error stream and throws an InternalFailure.  Nothing here
+// allocates but the message str, so a failure can be reported when memory
+// is exhausted.
+[[noreturn]] void fail_at(const char* message, SourcePlace place);
+// The same with a message that is already a str (stolen; null when it could
+// not be made).
+[[noreturn]] void fail_at(PyObject* message, SourcePlace place);
 // The same, reported at the place of the call.
-[[noreturn]] void fail(std::string message, std::source_location loc = std::source_location::current());
+[[noreturn]] void fail(const char* message, std::source_location loc = std::source_location::current());
 
-// The failure exception class (derived from BaseException), made on first
-// use.
-PyObject* failure_type();
+// A short message of the module's own, put together in place (class and
+// unit names), without allocating; longer texts are cut.
+class MessageText {
+public:
+    MessageText& operator<<(const char* s) noexcept;
+    const char* c_str() const noexcept { return data_; }
 
-// Raises the failure exception with a message (used by the trampolines).
-void raise_failure(const std::string& message) noexcept;
+private:
+    char data_[256] = {};
+    size_t length_ = 0;
+};
+
+// Makes the failure exception class (derived from BaseException); called
+// once, while the module is imported.  False with the error pending.
+bool make_failure_type();
 
 // After a C API call reported failure: makes sure an error is pending
 // (SystemError "attempted to fetch exception but none was set" otherwise),
@@ -57,19 +85,33 @@ PyObject* new_str(const char* s, size_t n);
 
 // Whether the pending error must not be swallowed where a conversion's
 // failure is otherwise dropped: anything that is not an Exception
-// (KeyboardInterrupt, SystemExit) and MemoryError.
+// (KeyboardInterrupt, SystemExit), MemoryError and RecursionError (a hook
+// that re-enters the module without end must stop at the recursion limit,
+// not retry every failed reading at every level).
 bool pending_error_is_fatal();
 
 // ---- entry trampolines -------------------------------------------------------------
 
 // Per-thread count of the module's entries that are active on the thread.
-extern __attribute__((tls_model("initial-exec"))) thread_local long g_entry_count;
+// The default model of a shared library's thread-locals: the module can be
+// loaded into a process whose static TLS block is used up.
+extern thread_local long g_entry_count;
 struct EntryGuard {
-    EntryGuard() noexcept { ++g_entry_count; }
-    ~EntryGuard() { --g_entry_count; }
+    long* count = &g_entry_count;  // one look-up of the thread's count per entry
+    EntryGuard() noexcept { ++*count; }
+    ~EntryGuard() { --*count; }
 };
 
+// Called in the catch block of every trampoline: raises the failure
+// exception for the caught failure (MemoryError when its message could not
+// be made).  A failure while doing so writes a report and ends the process:
+// nothing unwinds into the interpreter.
 void raise_current_failure() noexcept;
+
+// Throws and catches one failure on the calling thread, so that the C++
+// runtime's per-thread exception state exists before it is needed (it
+// cannot be made once memory is exhausted).
+void prepare_failures_on_this_thread() noexcept;
 
 #define MENSORIUM_GUARDED(failure_value, ...)       \
     do {                                              \
@@ -253,7 +295,7 @@ inline PyTypeObject* type_object(ClassBinding& c) {
     PyTypeObject* t = make_type_object(c);
     if (!t) {
         PyErr_PrintEx(0);
-        fail(std::string("failed to create type object for ") + c.name);
+        fail((MessageText() << "failed to create type object for " << c.name).c_str());
     }
     return t;
 }

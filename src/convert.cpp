@@ -1,8 +1,6 @@
 // Conversions between Python objects and quantities.
 #include "convert.hpp"
 
-#include <string>
-
 namespace mensorium {
 
 KindBinding g_kind_bindings[kKindCount];
@@ -126,27 +124,26 @@ PyObject* raise_read_error(ReadStatus s) {
     return nullptr;
 }
 
-namespace {
-std::string pending_error_text() {
-    std::string detail = "MemoryError";
-    if (PyObject* exc = PyErr_GetRaisedException()) {
-        if (PyObject* r = PyObject_Repr(exc)) {
-            if (const char* u = PyUnicode_AsUTF8(r)) detail = u;
-            Py_DECREF(r);
-        }
-        PyErr_Clear();
-        Py_DECREF(exc);
-    }
-    return "a result held an error: " + detail;
+void result_failed_at(SourcePlace place) {
+    // "a result held an error: " and the repr of the pending error (the
+    // error itself where memory is too short even for that).
+    PyObject* exc = PyErr_GetRaisedException();
+    PyObject* repr = exc ? PyObject_Repr(exc) : nullptr;
+    PyObject* message = repr ? PyUnicode_FromFormat("a result held an error: %U", repr) : nullptr;
+    PyErr_Clear();
+    Py_XDECREF(repr);
+    Py_XDECREF(exc);
+    if (message) fail_at(message, place);
+    fail_at("a result held an error: MemoryError", place);
 }
-}  // namespace
 
-void result_failed_at(SourcePlace place) { fail_at(pending_error_text(), place); }
-void result_failed(std::source_location loc) { fail(pending_error_text(), loc); }
+void result_failed(std::source_location loc) {
+    result_failed_at(place_of(loc));
+}
 
 PyObject* new_quantity(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
-    if (!b.quantity) fail(std::string("no class for ") + kind_name(k));
+    if (!b.quantity) fail((MessageText() << "no class for " << kind_name(k)).c_str());
     PyObject* o = allocate(type_object(*b.quantity));
     if (!o) result_failed_at(b.place);
     auto* q = reinterpret_cast<QuantityObject*>(o);

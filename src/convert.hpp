@@ -75,6 +75,13 @@ PyObject* quantity_to_py(const Quantity& q);
 [[noreturn]] void result_failed_at(SourcePlace place);
 [[noreturn]] void result_failed(std::source_location loc = std::source_location::current());
 
+// A new str holding the text; an internal failure at the caller's place
+// when the text could not be written for want of memory.
+inline PyObject* text_to_str(const TextSink& text, std::source_location loc = std::source_location::current()) {
+    if (text.failed()) fail("out of memory", loc);
+    return new_str(text.data(), text.size());
+}
+
 // A new object of the quantity class of kind k holding (m, p).
 PyObject* new_quantity(Kind k, double m, int32_t p);
 

@@ -1,9 +1,6 @@
 // The module entry: creates the module `mensorium` and registers its classes
 // in their fixed order.
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <exception>
 
 #include "module.hpp"
 #include "quantity_class.hpp"
@@ -41,12 +38,6 @@ int init_module(PyObject* module) {
     return 0;
 }
 
-[[noreturn]] void uncaught_failure() {
-    std::fputs("mensorium: an internal failure was not caught at the boundary to the interpreter; aborting\n",
-               stderr);
-    std::abort();
-}
-
 PyObject* get_module() {
     int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (id == -1) {
@@ -61,6 +52,11 @@ PyObject* get_module() {
         return nullptr;
     }
     if (g_module) return Py_NewRef(g_module);
+    // Everything an internal failure needs exists before the first call:
+    // the failure exception class, and the C++ runtime's exception state of
+    // the importing thread.  Neither could be made once memory is exhausted.
+    if (!make_failure_type()) return nullptr;
+    prepare_failures_on_this_thread();
     PyObject* module = PyModule_Create2(&g_module_def, 1013);
     if (!module) {
         check_error();
@@ -82,6 +78,5 @@ PyObject* get_module() {
 }  // namespace mensorium
 
 extern "C" __attribute__((visibility("default"))) PyObject* PyInit_mensorium() noexcept {
-    std::set_terminate(&mensorium::uncaught_failure);
     MENSORIUM_GUARDED(nullptr, return mensorium::get_module(););
 }

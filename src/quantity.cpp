@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace mensorium {
 
@@ -430,10 +431,15 @@ QuantityResult quantity_div(const Quantity& a, const Quantity& b) {
 // ---- texts ------------------------------------------------------------------------
 
 void TextSink::append(const char* s, size_t n) {
+    if (failed_) return;
     if (len_ + n > cap_) {
         size_t cap = cap_ * 2;
         while (cap < len_ + n) cap *= 2;
-        char* d = new char[cap];
+        char* d = new (std::nothrow) char[cap];
+        if (!d) {
+            failed_ = true;
+            return;
+        }
         std::memcpy(d, data_, len_);
         if (data_ != inline_) delete[] data_;
         data_ = d;

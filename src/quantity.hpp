@@ -215,7 +215,8 @@ Pair value_from_unit(double x, const UnitRow& u);
 // ---- texts -------------------------------------------------------------------
 
 // A small text buffer that lives on the stack for quantity texts and grows
-// on the heap only for long texts (vectors and matrices).
+// on the heap only for long texts (vectors and matrices).  When the heap
+// has no room, the text is marked failed and takes nothing more.
 class TextSink {
 public:
     TextSink() = default;
@@ -229,12 +230,14 @@ public:
     void push(char c) { append(&c, 1); }
     const char* data() const { return data_; }
     size_t size() const { return len_; }
+    bool failed() const { return failed_; }
 
 private:
     char inline_[448];
     char* data_ = inline_;
     size_t len_ = 0;
     size_t cap_ = sizeof(inline_);
+    bool failed_ = false;
 };
 
 // Shortest round-trip digits, written positionally without exponent;

@@ -269,7 +269,7 @@ struct QuantityClass {
         TextSink text;
         write_display(text, info, as_quantity(self)->multiplier, as_quantity(self)->power);
         s.release();
-        return new_str(text.data(), text.size());
+        return text_to_str(text);
     }
 
     static PyObject* negative(PyObject* self) {
@@ -407,7 +407,8 @@ struct QuantityClass {
         PyObject* o = allocate(unit_type());
         if (!o) {
             PyErr_Clear();
-            fail_at(std::string("could not create the unit variant ") + D.unit_name + "." + D.unit_names[index],
+            fail_at((MessageText() << "could not create the unit variant " << D.unit_name << "." << D.unit_names[index])
+                        .c_str(),
                     g_kind_bindings[static_cast<int>(D.kind)].place);
         }
         if constexpr (single_unit) {

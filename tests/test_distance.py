@@ -320,6 +320,10 @@ def test_type_names_in_messages_are_qualified():
     weird.__qualname__ = "bad\udcffname"
     with pytest.raises(TypeError, match="'<failed to extract type name>' object cannot be converted"):
         Distance(1, weird())
+    weird.__qualname__ = "nul\0inside"
+    with pytest.raises(TypeError) as info:
+        Distance(1, weird())
+    assert str(info.value) == "argument 'unit': 'nul\0inside' object cannot be converted to 'DistanceUnit'"
 
 
 def test_only_an_exact_type_error_is_renamed():

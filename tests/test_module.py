@@ -1,5 +1,7 @@
 """The module object, its classes as Python types, and the failure exception."""
 import gc
+import os
+import shutil
 import subprocess
 import sys
 import weakref
@@ -120,8 +122,13 @@ def test_objects_release_their_class():
     assert (sys.getrefcount(Distance), sys.getrefcount(DistanceUnit.m)) == before
 
 
-def run_python(code):
-    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
+def run_python(code, **kwargs):
+    return subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60, **kwargs)
+
+
+# The sanitizer build runs with its runtime preloaded; it keeps its own
+# books of memory, so limits on memory and a malloc of our own do not apply.
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 
 def test_second_interpreter_is_refused():
@@ -187,18 +194,118 @@ except BaseException as e:
 
 class Hook:
     def __float__(self):
-        raise Failure("boom from a hook")
+        raise Failure(self.text)
 
-try:
-    Distance(Hook(), DistanceUnit.m)
-except Exception:
-    print("wrongly caught")
-except BaseException as e:
-    print("resumed", type(e) is Failure, e.args)
+# the text comes back exactly, NULs and lone surrogates included
+for text in ["boom from a hook", "nul\\0inside", "lone \\udcff surrogate"]:
+    hook = Hook()
+    hook.text = text
+    try:
+        Distance(hook, DistanceUnit.m)
+    except Exception:
+        print("wrongly caught")
+    except BaseException as e:
+        print("resumed", type(e) is Failure, e.args == (text,), ascii(e.args))
 """
     r = run_python(code)
-    assert "resumed True ('boom from a hook',)" in r.stdout, r.stdout + r.stderr
+    assert r.stdout.splitlines() == [
+        "resumed True True ('boom from a hook',)",
+        "resumed True True ('nul\\x00inside',)",
+        "resumed True True ('lone \\udcff surrogate',)",
+    ], r.stdout + r.stderr
     assert "Python stack trace below:" in r.stderr
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer runtime reserves memory beyond any address-space limit")
+def test_memory_exhaustion_ends_in_an_exception():
+    # The first C++ exception thrown on a thread needs the runtime's
+    # per-thread storage; made at import, it is there when memory runs out.
+    code = """
+import resource
+import mensorium
+d = mensorium.Distance(1.0, mensorium.DistanceUnit.m)
+with open("/proc/self/status") as f:
+    size = next(int(line.split()[1]) for line in f if line.startswith("VmSize")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 64 * 2**20, resource.RLIM_INFINITY))
+kept = []
+try:
+    while True:
+        kept.append(d * d)
+except BaseException as e:
+    t = type(e)
+    del kept
+    print(t.__qualname__)
+print(d * d)
+"""
+    r = run_python(code)
+    assert r.returncode == 0, r.stdout + r.stderr
+    assert r.stdout.split("\n")[0] in ("MemoryError", "InternalFailure"), r.stdout + r.stderr
+    assert r.stdout.split("\n")[1] == "1000000 mm²"
+
+
+def test_the_process_terminate_handler_is_left_alone():
+    code = """
+import ctypes
+get_terminate = ctypes.CDLL("libstdc++.so.6")._ZSt13get_terminatev
+get_terminate.restype = ctypes.c_void_p
+before = get_terminate()
+import mensorium
+mensorium.Distance(1, mensorium.DistanceUnit.m) * 2.0
+print(get_terminate() == before)
+"""
+    r = run_python(code)
+    assert r.stdout == "True\n", r.stdout + r.stderr
+
+
+MALLOC_SHIM = r"""
+#include <stddef.h>
+extern void* __libc_malloc(size_t);
+static size_t fail_size;
+void fail_next_malloc_of(size_t n) { fail_size = n; }
+void* malloc(size_t n) {
+    if (fail_size && n == fail_size) {
+        fail_size = 0;
+        return NULL;
+    }
+    return __libc_malloc(n);
+}
+"""
+
+
+@pytest.mark.skipif(SANITIZED, reason="the sanitizer runtime replaces malloc")
+def test_an_allocation_failure_of_the_cpp_library_is_reported_at_its_place(tmp_path):
+    compiler = shutil.which("cc") or shutil.which("gcc")
+    if not compiler:
+        pytest.skip("no C compiler")
+    (tmp_path / "shim.c").write_text(MALLOC_SHIM)
+    subprocess.run([compiler, "-shared", "-fPIC", "-o", str(tmp_path / "shim.so"), str(tmp_path / "shim.c")],
+                   check=True)
+    # A matrix text longer than the stack buffer grows it to 896 bytes on the heap.
+    code = """
+import ctypes
+import mensorium as M
+m = M.Matrix3([[1e300] * 3] * 3, M.DistanceUnit.m)
+ctypes.CDLL(None).fail_next_malloc_of(896)
+try:
+    repr(m)
+except BaseException as e:
+    print(type(e).__qualname__, e.args)
+print(len(repr(m)))
+"""
+    r = run_python(code, env=dict(os.environ, LD_PRELOAD=str(tmp_path / "shim.so")))
+    assert r.stdout.splitlines() == ["InternalFailure ('out of memory',)", "2957"], r.stdout + r.stderr
+    assert "mensorium: internal failure at src/linalg/matrix3_py:" in r.stderr
+    assert r.stderr.endswith(": out of memory\n")
+
+
+def test_the_module_uses_no_static_tls():
+    # A module that needs the static TLS block cannot be loaded late into a
+    # process that has used it up.
+    readelf = shutil.which("readelf")
+    if not readelf:
+        pytest.skip("readelf is not available")
+    r = subprocess.run([readelf, "-d", mensorium.__file__], capture_output=True, text=True, check=True)
+    assert "STATIC_TLS" not in r.stdout
 
 
 def test_only_the_entry_point_is_exported():
@@ -207,3 +314,41 @@ def test_only_the_entry_point_is_exported():
         pytest.skip("nm is not available")
     exported = [line.split()[-1] for line in r.stdout.splitlines() if line.split()[1:2] != ["A"]]
     assert exported == ["PyInit_mensorium"]
+
+
+RUNAWAY_PATHS = {
+    "d * h": "M.Distance(1, U.m) * h",
+    "h * d": "h * M.Distance(1, U.m)",
+    "d / h": "M.Distance(1, U.m) / h",
+    "v * h": "M.Vector3(1, 2, 3) * h",
+    "v[0] = h": "M.Vector3(1, 2, 3).__setitem__(0, h)",
+    "m[0, 0] = h": "M.Matrix3().__setitem__((0, 0), h)",
+    "Vector3(h, 1, 1)": "M.Vector3(h, 1, 1)",
+    "Vector3(h, 1, 1, unit)": "M.Vector3(h, 1, 1, U.m)",
+    "Matrix3(nested list)": "M.Matrix3([[h, 1, 1], [1, 1, 1], [1, 1, 1]])",
+    "Distance(h, unit)": "M.Distance(h, U.m)",
+    "unit == h": "U.m == h",
+}
+
+
+@pytest.mark.parametrize("path", RUNAWAY_PATHS)
+def test_a_hook_that_reenters_without_end_stops_at_the_recursion_limit(path):
+    # Every failed number reading used to be retried with the next reading,
+    # doubling the work at each level of nesting: the call never returned.
+    code = f"""
+import mensorium as M
+U = M.DistanceUnit
+def call(h):
+    {RUNAWAY_PATHS[path]}
+class Runaway:
+    def __float__(self):
+        call(Runaway())
+        return 1.0
+    __index__ = __float__
+try:
+    call(Runaway())
+except RecursionError:
+    print("RecursionError")
+"""
+    r = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=30)
+    assert r.stdout == "RecursionError\n", r.stdout + r.stderr

@@ -7,7 +7,7 @@
 #include "linalg/linalg_py.hpp"
 
 #include <cstring>
-#include <string>
+#include <new>
 
 #define NPY_NO_DEPRECATED_API NPY_1_22_API_VERSION
 #define NPY_TARGET_VERSION NPY_1_22_API_VERSION
@@ -30,19 +30,19 @@ PyArray_Descr* g_float64 = nullptr;
 
 // Turns the pending error into ImportError `message` caused by it; an error
 // that must not be swallowed stays as it is.  Returns false.
-bool import_error(const std::string& message) {
+bool import_error(const char* message) {
     check_error();
     if (pending_error_is_fatal()) return false;
     PyObject* cause = PyErr_GetRaisedException();
-    PyErr_SetString(PyExc_ImportError, message.c_str());
+    PyErr_SetString(PyExc_ImportError, message);
     PyObject* exc = PyErr_GetRaisedException();
     PyException_SetCause(exc, cause);  // steals cause
     PyErr_SetRaisedException(exc);
     return false;
 }
 
-bool import_error_text(const std::string& message) {
-    PyErr_SetString(PyExc_ImportError, message.c_str());
+bool import_error_text(const char* message) {
+    PyErr_SetString(PyExc_ImportError, message);
     return false;
 }
 
@@ -74,13 +74,13 @@ bool load_table() {
     const char* name = multiarray_name(numpy.get(), &ok);
     if (!ok) return import_error("could not determine the version of NumPy");
     Ref multiarray(PyImport_ImportModule(name));
-    if (!multiarray) return import_error(std::string("could not import ") + name);
+    if (!multiarray) return import_error((MessageText() << "could not import " << name).c_str());
     Ref capsule(PyObject_GetAttrString(multiarray.get(), "_ARRAY_API"));
-    if (!capsule) return import_error(std::string("could not find NumPy's C interface in ") + name);
+    if (!capsule) return import_error((MessageText() << "could not find NumPy's C interface in " << name).c_str());
     if (!PyCapsule_CheckExact(capsule.get()))
-        return import_error_text(std::string(name) + "._ARRAY_API is not a capsule");
+        return import_error_text((MessageText() << name << "._ARRAY_API is not a capsule").c_str());
     void** table = static_cast<void**>(PyCapsule_GetPointer(capsule.get(), nullptr));
-    if (!table) return import_error(std::string(name) + "._ARRAY_API holds no C interface");
+    if (!table) return import_error((MessageText() << name << "._ARRAY_API holds no C interface").c_str());
 
     // The checks read the table through the interface macros; the pointer
     // stays set only when they pass.  No Python code runs in between.
@@ -214,7 +214,13 @@ bool ArrayReadBorrow::acquire(PyObject* array) {
         region.start = data + static_cast<uintptr_t>(low);
         region.end = data + static_cast<uintptr_t>(high) + sizeof(double);
     }
-    if (!array_borrows().acquire(region, BorrowMode::Read)) {
+    bool acquired;
+    try {
+        acquired = array_borrows().acquire(region, BorrowMode::Read);
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+    }
+    if (!acquired) {
         PyErr_SetString(PyExc_RuntimeError, "The array cannot be read: it is mutably borrowed");
         return false;
     }

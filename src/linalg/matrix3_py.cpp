@@ -348,7 +348,7 @@ PyObject* repr(PyObject* self) {
     TextSink text;
     write_matrix3(text, value_of(self));
     s.release();
-    return new_str(text.data(), text.size());
+    return text_to_str(text);
 }
 
 PyObject* richcompare(PyObject* a, PyObject* b, int op) {

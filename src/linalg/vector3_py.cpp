@@ -195,7 +195,7 @@ PyObject* repr(PyObject* self) {
     TextSink text;
     write_vector3(text, vector3_value(self));
     s.release();
-    return new_str(text.data(), text.size());
+    return text_to_str(text);
 }
 
 PyObject* richcompare(PyObject* a, PyObject* b, int op) {
