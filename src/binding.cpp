@@ -199,7 +199,7 @@ PyObject* new_str(const char* s, size_t n) {
 
 // ---- entries ----------------------------------------------------------------------------
 
-thread_local long g_entry_count = 0;
+constinit thread_local long g_entry_count = 0;
 
 // ---- argument binding ---------------------------------------------------------------
 

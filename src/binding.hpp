@@ -95,10 +95,16 @@ bool pending_error_is_fatal();
 // Per-thread count of the module's entries that are active on the thread.
 // The default model of a shared library's thread-locals: the module can be
 // loaded into a process whose static TLS block is used up.
-extern thread_local long g_entry_count;
+extern constinit thread_local long g_entry_count;
 struct EntryGuard {
-    long* count = &g_entry_count;  // one look-up of the thread's count per entry
-    EntryGuard() noexcept { ++*count; }
+    long* count;
+    EntryGuard() noexcept : count(&g_entry_count) {
+        // The address is looked up once per entry: the empty asm hides it
+        // from the compiler, which would otherwise look it up again on the
+        // way out instead of keeping it.
+        asm("" : "+r"(count));
+        ++*count;
+    }
     ~EntryGuard() { --*count; }
 };
 
