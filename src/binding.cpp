@@ -532,14 +532,11 @@ bool set_attributes(ClassBinding& c) {
 
 }  // namespace
 
-PyTypeObject* make_type_object(ClassBinding& c) {
+namespace {
+
+PyTypeObject* make_type_object_steps(ClassBinding& c) {
     if (!c.type) {
-        PyTypeObject* t;
-        try {
-            t = build_type(c);
-        } catch (const std::bad_alloc&) {
-            fail("out of memory");
-        }
+        PyTypeObject* t = build_type(c);
         if (!t) {
             chain_runtime_error((MessageText() << "An error occurred while initializing class " << c.name).c_str());
             return nullptr;
@@ -552,18 +549,24 @@ PyTypeObject* make_type_object(ClassBinding& c) {
         }
     }
     if (c.attributes_done || c.initialising) return c.type;
-    bool set;
-    try {
-        set = set_attributes(c);
-    } catch (const std::bad_alloc&) {
-        fail("out of memory");
-    }
-    if (!set) {
+    if (!set_attributes(c)) {
         chain_runtime_error((MessageText() << "An error occurred while initializing class " << c.name).c_str());
         return nullptr;
     }
     c.attributes_done = true;
     return c.type;
+}
+
+}  // namespace
+
+PyTypeObject* make_type_object(ClassBinding& c) {
+    // Building a type uses the C++ library's containers: a failure of their
+    // allocation is reported here, as an internal failure of its own.
+    try {
+        return make_type_object_steps(c);
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+    }
 }
 
 PyTypeObject* internal_type(PyType_Spec& spec, PyTypeObject*& cell, std::source_location loc) {
