@@ -230,6 +230,7 @@ bool unexpected_keyword(const ArgumentSpec& spec, PyObject* name) {
     return false;
 }
 
+// Fills the slot of keyword `name`; false with TypeError pending.
 bool bind_keyword(const ArgumentSpec& spec, PyObject* name, PyObject* value, PyObject** slots) {
     Py_ssize_t len = 0;
     const char* utf8 = PyUnicode_Check(name) ? PyUnicode_AsUTF8AndSize(name, &len) : nullptr;
@@ -523,16 +524,13 @@ bool set_attributes(ClassBinding& c) {
     for (int i = 0; i < c.attribute_count; ++i) {
         if (PyObject_SetAttrString(reinterpret_cast<PyObject*>(c.type), c.attribute_names[i],
                                    made[static_cast<size_t>(i)].get()) < 0) {
-            chain_runtime_error((MessageText() << "An error occurred while initializing `" << c.name << ".__dict__`").c_str());
+            chain_runtime_error(
+                (MessageText() << "An error occurred while initializing `" << c.name << ".__dict__`").c_str());
             return false;
         }
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 PyTypeObject* make_type_object_steps(ClassBinding& c) {
     if (!c.type) {

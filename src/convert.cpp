@@ -125,8 +125,8 @@ PyObject* raise_read_error(ReadStatus s) {
 }
 
 void result_failed_at(SourcePlace place) {
-    // "a result held an error: " and the repr of the pending error (the
-    // error itself where memory is too short even for that).
+    // "a result held an error: " and the repr of the pending error, or
+    // "MemoryError" where memory is too short even for that.
     PyObject* exc = PyErr_GetRaisedException();
     PyObject* repr = exc ? PyObject_Repr(exc) : nullptr;
     PyObject* message = repr ? PyUnicode_FromFormat("a result held an error: %U", repr) : nullptr;
@@ -137,9 +137,7 @@ void result_failed_at(SourcePlace place) {
     fail_at("a result held an error: MemoryError", place);
 }
 
-void result_failed(std::source_location loc) {
-    result_failed_at(place_of(loc));
-}
+void result_failed(std::source_location loc) { result_failed_at(place_of(loc)); }
 
 PyObject* new_quantity(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
