@@ -269,6 +269,57 @@ void generic_dealloc(PyObject* obj);
 // caller).  Null with the pending error (SystemError if none) on failure.
 PyObject* allocate(PyTypeObject* t);
 
+// Free lists keep released objects for reuse; the sanitizer build turns
+// them off (MENSORIUM_FREE_LISTS=0) so that every release reaches the
+// allocator and a use after release is still caught.
+#ifndef MENSORIUM_FREE_LISTS
+#define MENSORIUM_FREE_LISTS 1
+#endif
+
+// A bounded stack of released objects that share one size and one
+// allocator (the generic allocation of a type of the module that cannot be
+// subclassed), reused for new objects of any of those types.  A reused
+// object is set up as the generic allocation sets it up: PyObject_Init
+// writes the type, takes the heap type's reference and starts the
+// reference count at one (with the interpreter's tracing hooks); the
+// caller writes every value field and the borrow flag.  Used under the
+// interpreter lock only, like everything in the module.
+template <int N>
+class FreeList {
+public:
+    // A new object of type t: from the list when it holds one, otherwise
+    // from allocate(t).  Null with the pending error on failure.
+    PyObject* allocate(PyTypeObject* t) {
+#if MENSORIUM_FREE_LISTS
+        if (count_ > 0) [[likely]] {
+            PyObject* o = items_[--count_];
+            PyObject_Init(o, t);
+            return o;
+        }
+#endif
+        return mensorium::allocate(t);
+    }
+
+    // The release slot of the types that share the list: the object is
+    // kept while there is room and freed by generic_dealloc otherwise; the
+    // type's reference is dropped either way.
+    void release(PyObject* o) {
+#if MENSORIUM_FREE_LISTS
+        if (count_ < N) [[likely]] {
+            PyTypeObject* type = Py_TYPE(o);
+            items_[count_++] = o;
+            Py_DECREF(type);
+            return;
+        }
+#endif
+        generic_dealloc(o);
+    }
+
+private:
+    PyObject* items_[N] = {};
+    int count_ = 0;
+};
+
 // Type check: t itself, or a subtype of it.
 inline bool is_instance(PyObject* obj, PyTypeObject* t) {
     return Py_TYPE(obj) == t || PyType_IsSubtype(Py_TYPE(obj), t);

@@ -6,7 +6,9 @@
 namespace mensorium {
 
 KindBinding g_kind_bindings[kKindCount];
+PyTypeObject* g_quantity_types[kKindCount] = {};
 PyTypeObject* g_unit_types[kKindCount] = {};
+FreeList<kQuantityFreeListSize> g_quantity_free_list;
 
 namespace {
 
@@ -37,6 +39,7 @@ inline int own_quantity_kind(PyTypeObject* t) {
 }  // namespace
 
 void register_quantity_type(Kind k, PyTypeObject* t) {
+    g_quantity_types[static_cast<int>(k)] = t;
     size_t h = type_slot(t);
     while (g_type_keys[h] && g_type_keys[h] != t) h = (h + 1) & (kTypeSlots - 1);
     g_type_keys[h] = t;
@@ -144,21 +147,12 @@ std::string pending_error_text() {
 void result_failed_at(SourcePlace place) { fail_at(pending_error_text(), place); }
 void result_failed(std::source_location loc) { fail(pending_error_text(), loc); }
 
-PyObject* new_quantity(Kind k, double m, int32_t p) {
+PyObject* new_quantity_unregistered(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
     if (!b.quantity) fail(std::string("no class for ") + kind_name(k));
-    PyObject* o = allocate(type_object(*b.quantity));
+    PyObject* o = new_quantity_of_type(type_object(*b.quantity), m, p);
     if (!o) result_failed_at(b.place);
-    auto* q = reinterpret_cast<QuantityObject*>(o);
-    q->multiplier = m;
-    q->power = p;
-    q->borrow_flag = 0;
     return o;
-}
-
-PyObject* quantity_to_py(const Quantity& q) {
-    if (q.kind == Kind::Float) return new_float(q.multiplier);
-    return new_quantity(q.kind, q.multiplier, q.power);
 }
 
 bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out) {

@@ -42,6 +42,10 @@ struct KindBinding {
 };
 extern KindBinding g_kind_bindings[kKindCount];
 
+// Type objects of the quantity classes by kind, filled as they are
+// registered (null before).
+extern PyTypeObject* g_quantity_types[kKindCount];
+
 // Type objects of the unit enumerations by kind, filled as they are
 // registered, so that reading a unit is a short scan.
 extern PyTypeObject* g_unit_types[kKindCount];
@@ -65,18 +69,51 @@ inline constexpr const char* kBadUnitPair = "Cannot use given pair of quantity a
 // nullptr.
 PyObject* raise_read_error(ReadStatus s);
 
-// A new Python object for q: a float, or an object of the kind's class.  A
-// failed creation is an internal failure naming the class's source file.
-PyObject* quantity_to_py(const Quantity& q);
-
 // The internal failure of a result object that could not be made: the
 // pending error's text goes into the report, given for `place` (or the
 // caller's place).
 [[noreturn]] void result_failed_at(SourcePlace place);
 [[noreturn]] void result_failed(std::source_location loc = std::source_location::current());
 
+// Released quantity objects of every class, kept for reuse: all quantity
+// classes share one object size and the generic allocation, and none can
+// be subclassed.
+inline constexpr int kQuantityFreeListSize = 256;
+extern FreeList<kQuantityFreeListSize> g_quantity_free_list;
+
+// A new object of quantity class t (one of the module's quantity classes)
+// holding (m, p), with borrow flag 0.  Null with the pending error on
+// failure.
+inline PyObject* new_quantity_of_type(PyTypeObject* t, double m, int32_t p) {
+    PyObject* o = g_quantity_free_list.allocate(t);
+    if (!o) [[unlikely]]
+        return nullptr;
+    auto* q = reinterpret_cast<QuantityObject*>(o);
+    q->multiplier = m;
+    q->power = p;
+    q->borrow_flag = 0;
+    return o;
+}
+
+// new_quantity for a kind whose class is not registered yet.
+PyObject* new_quantity_unregistered(Kind k, double m, int32_t p);
+
 // A new object of the quantity class of kind k holding (m, p).
-PyObject* new_quantity(Kind k, double m, int32_t p);
+inline PyObject* new_quantity(Kind k, double m, int32_t p) {
+    if (PyTypeObject* t = g_quantity_types[static_cast<int>(k)]) [[likely]] {
+        if (PyObject* o = new_quantity_of_type(t, m, p)) [[likely]]
+            return o;
+        result_failed_at(g_kind_bindings[static_cast<int>(k)].place);
+    }
+    return new_quantity_unregistered(k, m, p);
+}
+
+// A new Python object for q: a float, or an object of the kind's class.  A
+// failed creation is an internal failure naming the class's source file.
+inline PyObject* quantity_to_py(const Quantity& q) {
+    if (q.kind == Kind::Float) return new_float(q.multiplier);
+    return new_quantity(q.kind, q.multiplier, q.power);
+}
 
 // The value of q in unit u; false when the unit does not belong to q's kind.
 bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out);

@@ -156,12 +156,7 @@ struct QuantityClass {
         int index;
         if (!extract_unit(a[1], &index)) return argument_error("unit");
         Pair v = value_from_unit(x, D.units[index]);
-        PyObject* o = allocate(t);
-        if (!o) return nullptr;
-        as_quantity(o)->multiplier = v.m;
-        as_quantity(o)->power = v.p;
-        as_quantity(o)->borrow_flag = 0;
-        return o;
+        return new_quantity_of_type(t, v.m, v.p);
     }
 
     using New = Constructor<kNewSpec, &construct>;
@@ -473,7 +468,7 @@ struct QuantityClass {
 
     // ---- registration -------------------------------------------------------------------
 
-    static void dealloc(PyObject* o) { generic_dealloc(o); }
+    static void dealloc(PyObject* o) { g_quantity_free_list.release(o); }
     static void unit_dealloc(PyObject* o) { generic_dealloc(o); }
 
     static bool register_kind(unsigned line) {
