@@ -8,6 +8,8 @@ namespace mensorium {
 KindBinding g_kind_bindings[kKindCount];
 PyTypeObject* g_quantity_types[kKindCount] = {};
 PyTypeObject* g_unit_types[kKindCount] = {};
+TypeTable g_quantity_kinds;
+TypeTable g_unit_kinds;
 FreeList<kQuantityFreeListSize> g_quantity_free_list;
 
 namespace {
@@ -21,29 +23,23 @@ bool drop_conversion_error() {
     return true;
 }
 
-// Open-addressing table from the module's own quantity types to their
-// kinds, so that reading an operand does not scan all classes.
-constexpr size_t kTypeSlots = 64;
-PyTypeObject* g_type_keys[kTypeSlots] = {};
-uint8_t g_type_kinds[kTypeSlots] = {};
-
-inline size_t type_slot(PyTypeObject* t) { return (reinterpret_cast<uintptr_t>(t) >> 4) & (kTypeSlots - 1); }
-
-// Kind of an object of the module's own quantity classes, or 0.
-inline int own_quantity_kind(PyTypeObject* t) {
-    for (size_t h = type_slot(t); g_type_keys[h]; h = (h + 1) & (kTypeSlots - 1))
-        if (g_type_keys[h] == t) return g_type_kinds[h];
-    return 0;
-}
-
 }  // namespace
+
+void TypeTable::insert(PyTypeObject* t, Kind k) {
+    size_t h = slot(t);
+    while (keys_[h] && keys_[h] != t) h = (h + 1) & (kSlots - 1);
+    keys_[h] = t;
+    kinds_[h] = static_cast<uint8_t>(k);
+}
 
 void register_quantity_type(Kind k, PyTypeObject* t) {
     g_quantity_types[static_cast<int>(k)] = t;
-    size_t h = type_slot(t);
-    while (g_type_keys[h] && g_type_keys[h] != t) h = (h + 1) & (kTypeSlots - 1);
-    g_type_keys[h] = t;
-    g_type_kinds[h] = static_cast<uint8_t>(k);
+    g_quantity_kinds.insert(t, k);
+}
+
+void register_unit_type(Kind k, PyTypeObject* t) {
+    g_unit_types[static_cast<int>(k)] = t;
+    g_unit_kinds.insert(t, k);
 }
 
 ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
@@ -53,7 +49,7 @@ ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
     }
     // An object of one of the quantity classes converts to no number (they
     // have no number conversions), so it can be recognised first.
-    if (int k = own_quantity_kind(Py_TYPE(obj))) {
+    if (int k = g_quantity_kinds.find(Py_TYPE(obj))) {
         if (!check_not_mutably_borrowed(obj)) {
             PyErr_Clear();
             return ReadStatus::NotQuantity;
@@ -109,6 +105,14 @@ ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
 
 ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out) {
     PyTypeObject* type = Py_TYPE(obj);
+    // The enumerations cannot be subclassed: a unit object is recognised by
+    // its type in the table.  Anything else, and an exclusively borrowed
+    // unit, takes the scans below, which give the answer for it.
+    if (int k = g_unit_kinds.find(type); k && borrow_flag(obj) != -1) [[likely]] {
+        uint8_t variant = g_kind_bindings[k].single_unit ? 0 : reinterpret_cast<UnitObject*>(obj)->variant;
+        *out = {static_cast<Kind>(k), variant};
+        return ReadStatus::Ok;
+    }
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 1; k < kKindCount; ++k) {
             const KindBinding& b = g_kind_bindings[k];

@@ -42,16 +42,42 @@ struct KindBinding {
 };
 extern KindBinding g_kind_bindings[kKindCount];
 
-// Type objects of the quantity classes by kind, filled as they are
-// registered (null before).
+// Type objects of the quantity classes and of the unit enumerations by
+// kind, filled as they are registered (null before).
 extern PyTypeObject* g_quantity_types[kKindCount];
-
-// Type objects of the unit enumerations by kind, filled as they are
-// registered, so that reading a unit is a short scan.
 extern PyTypeObject* g_unit_types[kKindCount];
 
-// Records the type object of kind k's class once it is made.
+// An open-addressing table from the module's own type objects to their
+// kinds, so that recognising an operand's class is one hash and usually
+// one comparison instead of a scan of all classes.
+class TypeTable {
+public:
+    // The kind of type t, or 0 when t is not in the table.
+    int find(PyTypeObject* t) const {
+        for (size_t h = slot(t); keys_[h]; h = (h + 1) & (kSlots - 1))
+            if (keys_[h] == t) return kinds_[h];
+        return 0;
+    }
+    void insert(PyTypeObject* t, Kind k);
+
+private:
+    static constexpr size_t kSlots = 64;  // a power of two, twice the number of kinds
+    static size_t slot(PyTypeObject* t) {
+        // The high bits of a multiplicative hash: the addresses of type
+        // objects share their low bits.
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(t) * 0x9E3779B97F4A7C15ull) >> 58);
+    }
+    static_assert(kSlots == 64, "slot() keeps six bits");
+    PyTypeObject* keys_[kSlots] = {};
+    uint8_t kinds_[kSlots] = {};
+};
+extern TypeTable g_quantity_kinds;  // the quantity classes
+extern TypeTable g_unit_kinds;      // the unit enumerations
+
+// Records the type object of kind k's class, or of its unit enumeration,
+// once it is made.
 void register_quantity_type(Kind k, PyTypeObject* t);
+void register_unit_type(Kind k, PyTypeObject* t);
 
 enum class ReadStatus { Ok, NotQuantity, Error };
 

@@ -484,7 +484,7 @@ struct QuantityClass {
     // Registers the enumeration, then the class.
     static int add_pair_to_module(PyObject* module) {
         if (add_to_module(unit_binding, module) < 0) return -1;
-        g_unit_types[static_cast<int>(D.kind)] = unit_binding.type;
+        register_unit_type(D.kind, unit_binding.type);
         if (add_to_module(binding, module) < 0) return -1;
         register_quantity_type(D.kind, binding.type);
         return 0;
