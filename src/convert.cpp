@@ -42,7 +42,7 @@ void register_unit_type(Kind k, PyTypeObject* t) {
     g_unit_kinds.insert(t, k);
 }
 
-ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
+ReadStatus quantity_from_py_general(PyObject* obj, Quantity* out) {
     if (PyFloat_CheckExact(obj)) {
         *out = {Kind::Float, PyFloat_AS_DOUBLE(obj), 0};
         return ReadStatus::Ok;

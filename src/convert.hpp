@@ -81,11 +81,33 @@ void register_unit_type(Kind k, PyTypeObject* t);
 
 enum class ReadStatus { Ok, NotQuantity, Error };
 
+// Reads any number or quantity object: the general reader, which tries the
+// conversions in their fixed order.
+ReadStatus quantity_from_py_general(PyObject* obj, Quantity* out);
+
 // Reads a number or quantity object.  NotQuantity: the caller raises
 // ValueError "Cannot interpret given value as Quantity"; Error: an
 // exception that must not be swallowed (KeyboardInterrupt, MemoryError...)
-// is pending.
-ReadStatus quantity_from_py(PyObject* obj, Quantity* out);
+// is pending.  The two common operands are read here directly, with the
+// result the general reader gives them: an exact float, and an object of
+// one of the module's quantity classes that is not exclusively borrowed.
+// Everything else (other numbers and their conversion hooks, borrowed
+// objects) goes to the general reader.
+inline ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
+    if (PyFloat_CheckExact(obj)) {
+        *out = {Kind::Float, PyFloat_AS_DOUBLE(obj), 0};
+        return ReadStatus::Ok;
+    }
+    if (int k = g_quantity_kinds.find(Py_TYPE(obj))) {
+        auto* q = reinterpret_cast<QuantityObject*>(obj);
+        if (q->borrow_flag != -1) [[likely]] {
+            *out = {static_cast<Kind>(k), q->multiplier, q->power};
+            return ReadStatus::Ok;
+        }
+    }
+    return quantity_from_py_general(obj, out);
+}
+
 ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out);
 
 inline constexpr const char* kNotAQuantity = "Cannot interpret given value as Quantity";

@@ -297,7 +297,11 @@ struct QuantityClass {
     static PyObject* multiply(PyObject* a, PyObject* b) {
         PyTypeObject* t = type();
         if (can_borrow(a, t)) {
-            { SharedBorrow released_at_once(a); }
+            // The left operand needs its borrow check only, no borrow held:
+            // it is copied after the right operand is read, and nothing can
+            // change a quantity object's value.  The right operand is read
+            // directly when it is an exact float or a quantity object (see
+            // quantity_from_py).
             Quantity right;
             if (ReadStatus s = quantity_from_py(b, &right); s != ReadStatus::Ok) return raise_read_error(s);
             // The left operand is an object of this class: reading it is a copy.
@@ -313,12 +317,20 @@ struct QuantityClass {
         // A number on the left: the interpreter calls this slot once the
         // number's own multiplication has declined.
         if (!can_borrow(b, t)) Py_RETURN_NOTIMPLEMENTED;
-        SharedBorrow sb(b);
         double x;
-        if (!read_f64(a, &x)) {
-            if (pending_error_is_fatal()) return nullptr;
-            PyErr_Clear();
-            Py_RETURN_NOTIMPLEMENTED;
+        SharedBorrow sb;
+        if (PyFloat_CheckExact(a)) {
+            // Reading an exact float runs no code: the right operand needs
+            // no borrow.
+            x = PyFloat_AS_DOUBLE(a);
+        } else {
+            // Held while the number's conversion hooks run.
+            sb = SharedBorrow(b);
+            if (!read_f64(a, &x)) {
+                if (pending_error_is_fatal()) return nullptr;
+                PyErr_Clear();
+                Py_RETURN_NOTIMPLEMENTED;
+            }
         }
         Split s = split_decimal(x);
         double m = as_quantity(b)->multiplier * s.m;
