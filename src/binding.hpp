@@ -140,15 +140,26 @@ bool bind_fast_general(const ArgumentSpec& spec, PyObject* const* args, Py_ssize
 // null for an optional parameter not given).  False with TypeError pending.
 inline bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                       PyObject** slots) {
-    // The common call: every parameter given by position.
-    if (!kwnames && nargs == spec.count) {
-        for (int i = 0; i < spec.count; ++i) slots[i] = args[i];
+    // The common call: positional arguments only, every required parameter
+    // given, trailing optional parameters given or left out.
+    if (!kwnames && nargs >= spec.required && nargs <= spec.count) [[likely]] {
+        for (int i = 0; i < spec.count; ++i) slots[i] = i < nargs ? args[i] : nullptr;
         return true;
     }
     return bind_fast_general(spec, args, nargs, kwnames, slots);
 }
+
+bool bind_tuple_general(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+
 // The same for a positional tuple and a keyword dictionary (or null).
-bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+inline bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    if (!kwargs && nargs >= spec.required && nargs <= spec.count) [[likely]] {
+        for (int i = 0; i < spec.count; ++i) slots[i] = i < nargs ? PyTuple_GET_ITEM(args, i) : nullptr;
+        return true;
+    }
+    return bind_tuple_general(spec, args, kwargs, slots);
+}
 
 // Re-raises a pending exact TypeError as TypeError "argument '{name}': {msg}"
 // whose cause is the first error's own cause; any other error stays as it
