@@ -116,10 +116,16 @@ struct ArrayBuffer {
 
 PyTypeObject* g_buffer_type = nullptr;
 
+// Released owners, kept for the next output arrays: every output array
+// makes one, and most are dropped soon after.
+FreeList<128> g_buffer_free_list;
+
+void buffer_dealloc(PyObject* o) { g_buffer_free_list.release(o); }
+
 PyTypeObject* buffer_type() {
     static PyType_Slot slots[] = {
         {Py_tp_doc, const_cast<char*>("Storage of an array returned by mensorium.")},
-        {Py_tp_dealloc, reinterpret_cast<void*>(&generic_dealloc)},
+        {Py_tp_dealloc, reinterpret_cast<void*>(&buffer_dealloc)},
         {0, nullptr},
     };
     static PyType_Spec spec{"mensorium.ArrayBuffer", static_cast<int>(sizeof(ArrayBuffer)), 0,
@@ -128,12 +134,12 @@ PyTypeObject* buffer_type() {
 }
 
 PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp* strides, int count) {
-    PyObject* owner = allocate(buffer_type());
+    PyObject* owner = g_buffer_free_list.allocate(buffer_type());
     if (!owner) result_failed();
     double* data = reinterpret_cast<ArrayBuffer*>(owner)->values;
     std::memcpy(data, values, sizeof(double) * static_cast<size_t>(count));
     Py_INCREF(g_float64);  // taken by the array
-    PyObject* array = PyArray_NewFromDescr(&PyArray_Type, g_float64, ndim, dims, strides, data, NPY_ARRAY_CARRAY,
+    PyObject* array = PyArray_NewFromDescr(&PyArray_Type, g_float64, ndim, dims, nullptr, data, NPY_ARRAY_CARRAY,
                                            nullptr);
     if (!array) {
         Py_DECREF(owner);
