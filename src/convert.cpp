@@ -103,16 +103,8 @@ ReadStatus quantity_from_py_general(PyObject* obj, Quantity* out) {
     return ReadStatus::NotQuantity;
 }
 
-ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out) {
+ReadStatus unit_from_py_general(PyObject* obj, QuantityUnit* out) {
     PyTypeObject* type = Py_TYPE(obj);
-    // The enumerations cannot be subclassed: a unit object is recognised by
-    // its type in the table.  Anything else, and an exclusively borrowed
-    // unit, takes the scans below, which give the answer for it.
-    if (int k = g_unit_kinds.find(type); k && borrow_flag(obj) != -1) [[likely]] {
-        uint8_t variant = g_kind_bindings[k].single_unit ? 0 : reinterpret_cast<UnitObject*>(obj)->variant;
-        *out = {static_cast<Kind>(k), variant};
-        return ReadStatus::Ok;
-    }
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 1; k < kKindCount; ++k) {
             const KindBinding& b = g_kind_bindings[k];
@@ -157,24 +149,6 @@ PyObject* new_quantity_unregistered(Kind k, double m, int32_t p) {
     PyObject* o = new_quantity_of_type(type_object(*b.quantity), m, p);
     if (!o) result_failed_at(b.place);
     return o;
-}
-
-bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out) {
-    if (u.kind != q.kind) return false;
-    if (q.kind == Kind::Float) {
-        *out = q.multiplier;
-        return true;
-    }
-    const KindInfo& info = *g_kind_info[static_cast<int>(q.kind)];
-    *out = value_in_unit(q.multiplier, q.power, info.units[u.variant]);
-    return true;
-}
-
-Quantity quantity_from_value(double x, QuantityUnit u) {
-    if (u.kind == Kind::Float) return {Kind::Float, x, 0};
-    const KindInfo& info = *g_kind_info[static_cast<int>(u.kind)];
-    Pair v = value_from_unit(x, info.units[u.variant]);
-    return {u.kind, v.m, v.p};
 }
 
 }  // namespace mensorium

@@ -108,7 +108,22 @@ inline ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
     return quantity_from_py_general(obj, out);
 }
 
-ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out);
+// Reads any unit object: the general reader, which scans the unit
+// enumerations in kind order.
+ReadStatus unit_from_py_general(PyObject* obj, QuantityUnit* out);
+
+// Reads a unit object (NotQuantity for anything else).  The enumerations
+// cannot be subclassed: a unit object is recognised by its type in the
+// table and read here when it is not exclusively borrowed; anything else
+// goes to the general reader, which gives the answer for it.
+inline ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out) {
+    if (int k = g_unit_kinds.find(Py_TYPE(obj)); k && borrow_flag(obj) != -1) [[likely]] {
+        uint8_t variant = g_kind_bindings[k].single_unit ? 0 : reinterpret_cast<UnitObject*>(obj)->variant;
+        *out = {static_cast<Kind>(k), variant};
+        return ReadStatus::Ok;
+    }
+    return unit_from_py_general(obj, out);
+}
 
 inline constexpr const char* kNotAQuantity = "Cannot interpret given value as Quantity";
 inline constexpr const char* kBadUnitPair = "Cannot use given pair of quantity and unit.";
@@ -164,7 +179,22 @@ inline PyObject* quantity_to_py(const Quantity& q) {
 }
 
 // The value of q in unit u; false when the unit does not belong to q's kind.
-bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out);
-Quantity quantity_from_value(double x, QuantityUnit u);
+inline bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out) {
+    if (u.kind != q.kind) return false;
+    if (q.kind == Kind::Float) {
+        *out = q.multiplier;
+        return true;
+    }
+    const KindInfo& info = *g_kind_info[static_cast<int>(q.kind)];
+    *out = value_in_unit(q.multiplier, q.power, info.units[u.variant]);
+    return true;
+}
+
+inline Quantity quantity_from_value(double x, QuantityUnit u) {
+    if (u.kind == Kind::Float) return {Kind::Float, x, 0};
+    const KindInfo& info = *g_kind_info[static_cast<int>(u.kind)];
+    Pair v = value_from_unit(x, info.units[u.variant]);
+    return {u.kind, v.m, v.p};
+}
 
 }  // namespace mensorium
