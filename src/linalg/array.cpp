@@ -133,7 +133,9 @@ PyTypeObject* buffer_type() {
     return internal_type(spec, g_buffer_type);
 }
 
-PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp* strides, int count) {
+// A C-ordered array: without explicit strides NumPy computes the C-order
+// strides and the contiguity flags itself.
+PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, int count) {
     PyObject* owner = g_buffer_free_list.allocate(buffer_type());
     if (!owner) result_failed();
     double* data = reinterpret_cast<ArrayBuffer*>(owner)->values;
@@ -262,14 +264,12 @@ void read_f64_values(PyObject* array, double* out, int count) {
 
 PyObject* new_f64_array_3(const double* values) {
     npy_intp dims[1] = {3};
-    npy_intp strides[1] = {sizeof(double)};
-    return new_f64_array(values, 1, dims, strides, 3);
+    return new_f64_array(values, 1, dims, 3);
 }
 
 PyObject* new_f64_array_3x3(const double* values) {
     npy_intp dims[2] = {3, 3};
-    npy_intp strides[2] = {3 * sizeof(double), sizeof(double)};
-    return new_f64_array(values, 2, dims, strides, 9);
+    return new_f64_array(values, 2, dims, 9);
 }
 
 }  // namespace mensorium
