@@ -134,12 +134,15 @@ PyTypeObject* buffer_type() {
 }
 
 // A C-ordered array: without explicit strides NumPy computes the C-order
-// strides and the contiguity flags itself.
-PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, int count) {
+// strides and the contiguity flags itself.  The count is a constant, so that
+// the copy is a few moves (a copy of variable length becomes a string
+// instruction with a slow start).
+template <int Count>
+PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims) {
     PyObject* owner = g_buffer_free_list.allocate(buffer_type());
     if (!owner) result_failed();
     double* data = reinterpret_cast<ArrayBuffer*>(owner)->values;
-    std::memcpy(data, values, sizeof(double) * static_cast<size_t>(count));
+    std::memcpy(data, values, sizeof(double) * Count);
     Py_INCREF(g_float64);  // taken by the array
     PyObject* array = PyArray_NewFromDescr(&PyArray_Type, g_float64, ndim, dims, nullptr, data, NPY_ARRAY_CARRAY,
                                            nullptr);
@@ -264,12 +267,12 @@ void read_f64_values(PyObject* array, double* out, int count) {
 
 PyObject* new_f64_array_3(const double* values) {
     npy_intp dims[1] = {3};
-    return new_f64_array(values, 1, dims, 3);
+    return new_f64_array<3>(values, 1, dims);
 }
 
 PyObject* new_f64_array_3x3(const double* values) {
     npy_intp dims[2] = {3, 3};
-    return new_f64_array(values, 2, dims, 9);
+    return new_f64_array<9>(values, 2, dims);
 }
 
 }  // namespace mensorium
