@@ -102,6 +102,7 @@ bool load_table() {
         return import_error("NumPy has no float64 dtype");
     }
     g_multiarray = multiarray.release();
+    g_numpy_loaded = true;
     return true;
 }
 
@@ -164,11 +165,9 @@ PyArrayObject* as_array(PyObject* o) { return reinterpret_cast<PyArrayObject*>(o
 
 // ---- loading and checks -------------------------------------------------------------
 
-bool load_numpy() {
-    if (PyArray_API) [[likely]]
-        return true;
-    return load_table();
-}
+bool g_numpy_loaded = false;
+
+bool load_numpy_table() { return load_table(); }
 
 bool check_array_arg(PyObject* obj, int ndim) {
     switch (check_f64_array(obj, ndim)) {
