@@ -27,10 +27,14 @@ x, y = 5.0, 3.0
 
 env = dict(globals())
 
-# (label, mensorium statement, reference label, reference statement)
+# (label, mensorium statement, reference label, reference statement[, setup]).
+# A setup runs in the timing function itself, so the names it binds are
+# local variables of the timed loop.
 CASES = [
     ("Distance(5.0, DistanceUnit.km)", "Distance(5.0, DistanceUnit.km)", "float(x)", "float(x)"),
+    ("Distance(5.0, km), km a local", "Distance(5.0, km)", "float(x)", "float(x)", "km = DistanceUnit.km"),
     ("d * d", "d * d", "x * y", "x * y"),
+    ("d * e", "d * e", "x * y", "x * y"),
     ("d + e", "d + e", "x + y", "x + y"),
     ("d == e", "d == e", "x == y", "x == y"),
     ("d.to(DistanceUnit.m)", "d.to(U.m)", "x.__abs__()", "x.__abs__()"),
@@ -66,8 +70,18 @@ if hasattr(m, "Matrix3") and np is not None:
     ]
 
 
-def ns_per_op(stmt):
-    timer = timeit.Timer(stmt, globals=env)
+# Ratios with an upper bound that the module is meant to stay under:
+# (label of a case above, bound).
+TARGETS = [
+    ("d * e", 1.5),
+    ("d + e", 1.6),
+    ("Distance(5.0, km), km a local", 2.5),
+    ("v.to_array(unit)", 0.7),
+]
+
+
+def ns_per_op(stmt, setup="pass"):
+    timer = timeit.Timer(stmt, setup=setup, globals=env)
     number, _ = timer.autorange()
     number = max(number, 1) * 2
     best = min(timer.repeat(repeat=5, number=number))
@@ -77,9 +91,19 @@ def ns_per_op(stmt):
 def main():
     print(f"CPython {sys.version.split()[0]}, NumPy {np.__version__ if np else 'absent'}")
     print(f"{'operation':34} {'ns/op':>8}   {'reference':24} {'ns/op':>8}  {'ratio':>6}")
-    for label, stmt, ref_label, ref in CASES:
-        ours, theirs = ns_per_op(stmt), ns_per_op(ref)
+    ratios = {}
+    for label, stmt, ref_label, ref, *setup in CASES:
+        ours, theirs = ns_per_op(stmt, *setup), ns_per_op(ref)
+        ratios[label] = ours / theirs
         print(f"{label:34} {ours:8.1f}   {ref_label:24} {theirs:8.1f}  {ours / theirs:6.2f}")
+    print()
+    print(f"{'target':34} {'ratio':>8}   {'bound':>6}")
+    for label, bound in TARGETS:
+        if label not in ratios:
+            print(f"{label:34} {'-':>8}   {bound:6.2f}  (not measured)")
+            continue
+        ratio = ratios[label]
+        print(f"{label:34} {ratio:8.2f}   {bound:6.2f}  {'met' if ratio <= bound else 'MISSED'}")
 
 
 if __name__ == "__main__":

@@ -287,7 +287,7 @@ bool bind_fast_general(const ArgumentSpec& spec, PyObject* const* args, Py_ssize
     return check_missing(spec, nargs, slots);
 }
 
-bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+bool bind_tuple_general(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
     for (int i = 0; i < spec.count; ++i) slots[i] = nullptr;
     Py_ssize_t nargs = PyTuple_GET_SIZE(args);
     Py_ssize_t n = nargs < spec.count ? nargs : spec.count;

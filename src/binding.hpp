@@ -188,15 +188,26 @@ bool bind_fast_general(const ArgumentSpec& spec, PyObject* const* args, Py_ssize
 // null for an optional parameter not given).  False with TypeError pending.
 inline bool bind_fast(const ArgumentSpec& spec, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                       PyObject** slots) {
-    // The common call: every parameter given by position.
-    if (!kwnames && nargs == spec.count) {
-        for (int i = 0; i < spec.count; ++i) slots[i] = args[i];
+    // The common call: positional arguments only, every required parameter
+    // given, trailing optional parameters given or left out.
+    if (!kwnames && nargs >= spec.required && nargs <= spec.count) [[likely]] {
+        for (int i = 0; i < spec.count; ++i) slots[i] = i < nargs ? args[i] : nullptr;
         return true;
     }
     return bind_fast_general(spec, args, nargs, kwnames, slots);
 }
+
+bool bind_tuple_general(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+
 // The same for a positional tuple and a keyword dictionary (or null).
-bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+inline bool bind_tuple(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+    Py_ssize_t nargs = PyTuple_GET_SIZE(args);
+    if (!kwargs && nargs >= spec.required && nargs <= spec.count) [[likely]] {
+        for (int i = 0; i < spec.count; ++i) slots[i] = i < nargs ? PyTuple_GET_ITEM(args, i) : nullptr;
+        return true;
+    }
+    return bind_tuple_general(spec, args, kwargs, slots);
+}
 
 // Re-raises a pending exact TypeError as TypeError "argument '{name}': {msg}"
 // whose cause is the first error's own cause; any other error stays as it
@@ -316,6 +327,57 @@ void generic_dealloc(PyObject* obj);
 // Allocates an object of type t with zeroed memory (value set by the
 // caller).  Null with the pending error (SystemError if none) on failure.
 PyObject* allocate(PyTypeObject* t);
+
+// Free lists keep released objects for reuse; the sanitizer build turns
+// them off (MENSORIUM_FREE_LISTS=0) so that every release reaches the
+// allocator and a use after release is still caught.
+#ifndef MENSORIUM_FREE_LISTS
+#define MENSORIUM_FREE_LISTS 1
+#endif
+
+// A bounded stack of released objects that share one size and one
+// allocator (the generic allocation of a type of the module that cannot be
+// subclassed), reused for new objects of any of those types.  A reused
+// object is set up as the generic allocation sets it up: PyObject_Init
+// writes the type, takes the heap type's reference and starts the
+// reference count at one (with the interpreter's tracing hooks); the
+// caller writes every value field and the borrow flag.  Used under the
+// interpreter lock only, like everything in the module.
+template <int N>
+class FreeList {
+public:
+    // A new object of type t: from the list when it holds one, otherwise
+    // from allocate(t).  Null with the pending error on failure.
+    PyObject* allocate(PyTypeObject* t) {
+#if MENSORIUM_FREE_LISTS
+        if (count_ > 0) [[likely]] {
+            PyObject* o = items_[--count_];
+            PyObject_Init(o, t);
+            return o;
+        }
+#endif
+        return mensorium::allocate(t);
+    }
+
+    // The release slot of the types that share the list: the object is
+    // kept while there is room and freed by generic_dealloc otherwise; the
+    // type's reference is dropped either way.
+    void release(PyObject* o) {
+#if MENSORIUM_FREE_LISTS
+        if (count_ < N) [[likely]] {
+            PyTypeObject* type = Py_TYPE(o);
+            items_[count_++] = o;
+            Py_DECREF(type);
+            return;
+        }
+#endif
+        generic_dealloc(o);
+    }
+
+private:
+    PyObject* items_[N] = {};
+    int count_ = 0;
+};
 
 // Type check: t itself, or a subtype of it.
 inline bool is_instance(PyObject* obj, PyTypeObject* t) {

@@ -4,7 +4,11 @@
 namespace mensorium {
 
 KindBinding g_kind_bindings[kKindCount];
+PyTypeObject* g_quantity_types[kKindCount] = {};
 PyTypeObject* g_unit_types[kKindCount] = {};
+TypeTable g_quantity_kinds;
+TypeTable g_unit_kinds;
+FreeList<kQuantityFreeListSize> g_quantity_free_list;
 
 namespace {
 
@@ -17,38 +21,33 @@ bool drop_conversion_error() {
     return true;
 }
 
-// Open-addressing table from the module's own quantity types to their
-// kinds, so that reading an operand does not scan all classes.
-constexpr size_t kTypeSlots = 64;
-PyTypeObject* g_type_keys[kTypeSlots] = {};
-uint8_t g_type_kinds[kTypeSlots] = {};
-
-inline size_t type_slot(PyTypeObject* t) { return (reinterpret_cast<uintptr_t>(t) >> 4) & (kTypeSlots - 1); }
-
-// Kind of an object of the module's own quantity classes, or 0.
-inline int own_quantity_kind(PyTypeObject* t) {
-    for (size_t h = type_slot(t); g_type_keys[h]; h = (h + 1) & (kTypeSlots - 1))
-        if (g_type_keys[h] == t) return g_type_kinds[h];
-    return 0;
-}
-
 }  // namespace
 
-void register_quantity_type(Kind k, PyTypeObject* t) {
-    size_t h = type_slot(t);
-    while (g_type_keys[h] && g_type_keys[h] != t) h = (h + 1) & (kTypeSlots - 1);
-    g_type_keys[h] = t;
-    g_type_kinds[h] = static_cast<uint8_t>(k);
+void TypeTable::insert(PyTypeObject* t, Kind k) {
+    size_t h = slot(t);
+    while (keys_[h] && keys_[h] != t) h = (h + 1) & (kSlots - 1);
+    keys_[h] = t;
+    kinds_[h] = static_cast<uint8_t>(k);
 }
 
-ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
+void register_quantity_type(Kind k, PyTypeObject* t) {
+    g_quantity_types[static_cast<int>(k)] = t;
+    g_quantity_kinds.insert(t, k);
+}
+
+void register_unit_type(Kind k, PyTypeObject* t) {
+    g_unit_types[static_cast<int>(k)] = t;
+    g_unit_kinds.insert(t, k);
+}
+
+ReadStatus quantity_from_py_general(PyObject* obj, Quantity* out) {
     if (PyFloat_CheckExact(obj)) {
         *out = {Kind::Float, PyFloat_AS_DOUBLE(obj), 0};
         return ReadStatus::Ok;
     }
     // An object of one of the quantity classes converts to no number (they
     // have no number conversions), so it can be recognised first.
-    if (int k = own_quantity_kind(Py_TYPE(obj))) {
+    if (int k = g_quantity_kinds.find(Py_TYPE(obj))) {
         if (!check_not_mutably_borrowed(obj)) {
             PyErr_Clear();
             return ReadStatus::NotQuantity;
@@ -102,7 +101,7 @@ ReadStatus quantity_from_py(PyObject* obj, Quantity* out) {
     return ReadStatus::NotQuantity;
 }
 
-ReadStatus unit_from_py(PyObject* obj, QuantityUnit* out) {
+ReadStatus unit_from_py_general(PyObject* obj, QuantityUnit* out) {
     PyTypeObject* type = Py_TYPE(obj);
     for (int pass = 0; pass < 2; ++pass) {
         for (int k = 1; k < kKindCount; ++k) {
@@ -139,39 +138,12 @@ void result_failed_at(SourcePlace place) {
 
 void result_failed(std::source_location loc) { result_failed_at(place_of(loc)); }
 
-PyObject* new_quantity(Kind k, double m, int32_t p) {
+PyObject* new_quantity_unregistered(Kind k, double m, int32_t p) {
     const KindBinding& b = g_kind_bindings[static_cast<int>(k)];
     if (!b.quantity) fail((MessageText() << "no class for " << kind_name(k)).c_str());
-    PyObject* o = allocate(type_object(*b.quantity));
+    PyObject* o = new_quantity_of_type(type_object(*b.quantity), m, p);
     if (!o) result_failed_at(b.place);
-    auto* q = reinterpret_cast<QuantityObject*>(o);
-    q->multiplier = m;
-    q->power = p;
-    q->borrow_flag = 0;
     return o;
-}
-
-PyObject* quantity_to_py(const Quantity& q) {
-    if (q.kind == Kind::Float) return new_float(q.multiplier);
-    return new_quantity(q.kind, q.multiplier, q.power);
-}
-
-bool quantity_in_unit(const Quantity& q, QuantityUnit u, double* out) {
-    if (u.kind != q.kind) return false;
-    if (q.kind == Kind::Float) {
-        *out = q.multiplier;
-        return true;
-    }
-    const KindInfo& info = *g_kind_info[static_cast<int>(q.kind)];
-    *out = value_in_unit(q.multiplier, q.power, info.units[u.variant]);
-    return true;
-}
-
-Quantity quantity_from_value(double x, QuantityUnit u) {
-    if (u.kind == Kind::Float) return {Kind::Float, x, 0};
-    const KindInfo& info = *g_kind_info[static_cast<int>(u.kind)];
-    Pair v = value_from_unit(x, info.units[u.variant]);
-    return {u.kind, v.m, v.p};
 }
 
 }  // namespace mensorium

@@ -156,12 +156,7 @@ struct QuantityClass {
         int index;
         if (!extract_unit(a[1], &index)) return argument_error("unit");
         Pair v = value_from_unit(x, D.units[index]);
-        PyObject* o = allocate(t);
-        if (!o) return nullptr;
-        as_quantity(o)->multiplier = v.m;
-        as_quantity(o)->power = v.p;
-        as_quantity(o)->borrow_flag = 0;
-        return o;
+        return new_quantity_of_type(t, v.m, v.p);
     }
 
     using New = Constructor<kNewSpec, &construct>;
@@ -304,7 +299,11 @@ struct QuantityClass {
     static PyObject* multiply(PyObject* a, PyObject* b) {
         PyTypeObject* t = type();
         if (can_borrow(a, t)) {
-            { SharedBorrow released_at_once(a); }
+            // The left operand needs its borrow check only, no borrow held:
+            // it is copied after the right operand is read, and nothing can
+            // change a quantity object's value.  The right operand is read
+            // directly when it is an exact float or a quantity object (see
+            // quantity_from_py).
             Quantity right;
             if (ReadStatus s = quantity_from_py(b, &right); s != ReadStatus::Ok) return raise_read_error(s);
             // The left operand is an object of this class: reading it is a copy.
@@ -320,12 +319,20 @@ struct QuantityClass {
         // A number on the left: the interpreter calls this slot once the
         // number's own multiplication has declined.
         if (!can_borrow(b, t)) Py_RETURN_NOTIMPLEMENTED;
-        SharedBorrow sb(b);
         double x;
-        if (!read_f64(a, &x)) {
-            if (pending_error_is_fatal()) return nullptr;
-            PyErr_Clear();
-            Py_RETURN_NOTIMPLEMENTED;
+        SharedBorrow sb;
+        if (PyFloat_CheckExact(a)) {
+            // Reading an exact float runs no code: the right operand needs
+            // no borrow.
+            x = PyFloat_AS_DOUBLE(a);
+        } else {
+            // Held while the number's conversion hooks run.
+            sb = SharedBorrow(b);
+            if (!read_f64(a, &x)) {
+                if (pending_error_is_fatal()) return nullptr;
+                PyErr_Clear();
+                Py_RETURN_NOTIMPLEMENTED;
+            }
         }
         Split s = split_decimal(x);
         double m = as_quantity(b)->multiplier * s.m;
@@ -476,7 +483,7 @@ struct QuantityClass {
 
     // ---- registration -------------------------------------------------------------------
 
-    static void dealloc(PyObject* o) { generic_dealloc(o); }
+    static void dealloc(PyObject* o) { g_quantity_free_list.release(o); }
     static void unit_dealloc(PyObject* o) { generic_dealloc(o); }
 
     static bool register_kind(unsigned line) {
@@ -492,7 +499,7 @@ struct QuantityClass {
     // Registers the enumeration, then the class.
     static int add_pair_to_module(PyObject* module) {
         if (add_to_module(unit_binding, module) < 0) return -1;
-        g_unit_types[static_cast<int>(D.kind)] = unit_binding.type;
+        register_unit_type(D.kind, unit_binding.type);
         if (add_to_module(binding, module) < 0) return -1;
         register_quantity_type(D.kind, binding.type);
         return 0;

@@ -1,5 +1,6 @@
 """The quantity-class and unit-enumeration templates, on Distance."""
 import math
+import struct
 
 import pytest
 
@@ -395,6 +396,51 @@ def test_numbers_with_hooks_are_read():
     with pytest.raises(ValueError, match="Cannot interpret"):
         d * 10**400
     assert Distance(F(), U.m) == Distance(2, U.m) and Distance(I(), U.m) == Distance(3, U.m)
+
+
+class FloatSubclass(float):
+    pass
+
+
+def bits(q):
+    return struct.pack("<d", q if isinstance(q, float) else q.to(U.m))
+
+
+@pytest.mark.parametrize("x", [2.5, 3.0, -0.0, 0.0, 1e-310, 7e300, -1.5e-5, INF, NAN])
+def test_exact_floats_give_the_results_of_other_float_objects(x):
+    # Exact floats are read directly; a float subclass takes the general reader.
+    d = Distance(1.234, U.km)
+    for exact, general in [(d * x, d * FloatSubclass(x)), (x * d, FloatSubclass(x) * d),
+                           (d / x, d / FloatSubclass(x))]:
+        assert type(exact) is type(general) and repr(exact) == repr(general)
+        assert bits(exact) == bits(general)
+
+
+def test_conversion_hooks_of_operands_run_once():
+    calls = []
+
+    class F:
+        def __float__(self):
+            calls.append("float")
+            return 2.0
+
+    class I:
+        def __index__(self):
+            calls.append("index")
+            return 3
+
+    class G(float):
+        def __float__(self):
+            calls.append("subclass")
+            return 99.0
+
+    d = Distance(1, U.m)
+    for op in (lambda h: d * h, lambda h: h * d, lambda h: d / h):
+        for hook, expected, value in ((F(), ["float"], 2.0), (I(), ["index"], 3.0), (G(5.0), [], 5.0)):
+            calls.clear()
+            r = op(hook)
+            assert calls == expected
+            assert bits(r) == bits(op(value))
 
 
 # ---- unit enumerations ------------------------------------------------------------------------

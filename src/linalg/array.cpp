@@ -102,6 +102,7 @@ bool load_table() {
         return import_error("NumPy has no float64 dtype");
     }
     g_multiarray = multiarray.release();
+    g_numpy_loaded = true;
     return true;
 }
 
@@ -116,10 +117,16 @@ struct ArrayBuffer {
 
 PyTypeObject* g_buffer_type = nullptr;
 
+// Released owners, kept for the next output arrays: every output array
+// makes one, and most are dropped soon after.
+FreeList<128> g_buffer_free_list;
+
+void buffer_dealloc(PyObject* o) { g_buffer_free_list.release(o); }
+
 PyTypeObject* buffer_type() {
     static PyType_Slot slots[] = {
         {Py_tp_doc, const_cast<char*>("Storage of an array returned by mensorium.")},
-        {Py_tp_dealloc, reinterpret_cast<void*>(&generic_dealloc)},
+        {Py_tp_dealloc, reinterpret_cast<void*>(&buffer_dealloc)},
         {0, nullptr},
     };
     static PyType_Spec spec{"mensorium.ArrayBuffer", static_cast<int>(sizeof(ArrayBuffer)), 0,
@@ -127,13 +134,18 @@ PyTypeObject* buffer_type() {
     return internal_type(spec, g_buffer_type);
 }
 
-PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims, npy_intp* strides, int count) {
-    PyObject* owner = allocate(buffer_type());
+// A C-ordered array: without explicit strides NumPy computes the C-order
+// strides and the contiguity flags itself.  The count is a constant, so that
+// the copy is a few moves (a copy of variable length becomes a string
+// instruction with a slow start).
+template <int Count>
+PyObject* new_f64_array(const double* values, int ndim, npy_intp* dims) {
+    PyObject* owner = g_buffer_free_list.allocate(buffer_type());
     if (!owner) result_failed();
     double* data = reinterpret_cast<ArrayBuffer*>(owner)->values;
-    std::memcpy(data, values, sizeof(double) * static_cast<size_t>(count));
+    std::memcpy(data, values, sizeof(double) * Count);
     Py_INCREF(g_float64);  // taken by the array
-    PyObject* array = PyArray_NewFromDescr(&PyArray_Type, g_float64, ndim, dims, strides, data, NPY_ARRAY_CARRAY,
+    PyObject* array = PyArray_NewFromDescr(&PyArray_Type, g_float64, ndim, dims, nullptr, data, NPY_ARRAY_CARRAY,
                                            nullptr);
     if (!array) {
         Py_DECREF(owner);
@@ -153,11 +165,9 @@ PyArrayObject* as_array(PyObject* o) { return reinterpret_cast<PyArrayObject*>(o
 
 // ---- loading and checks -------------------------------------------------------------
 
-bool load_numpy() {
-    if (PyArray_API) [[likely]]
-        return true;
-    return load_table();
-}
+bool g_numpy_loaded = false;
+
+bool load_numpy_table() { return load_table(); }
 
 bool check_array_arg(PyObject* obj, int ndim) {
     switch (check_f64_array(obj, ndim)) {
@@ -262,14 +272,12 @@ void read_f64_values(PyObject* array, double* out, int count) {
 
 PyObject* new_f64_array_3(const double* values) {
     npy_intp dims[1] = {3};
-    npy_intp strides[1] = {sizeof(double)};
-    return new_f64_array(values, 1, dims, strides, 3);
+    return new_f64_array<3>(values, 1, dims);
 }
 
 PyObject* new_f64_array_3x3(const double* values) {
     npy_intp dims[2] = {3, 3};
-    npy_intp strides[2] = {3 * sizeof(double), sizeof(double)};
-    return new_f64_array(values, 2, dims, strides, 9);
+    return new_f64_array<9>(values, 2, dims);
 }
 
 }  // namespace mensorium

@@ -9,11 +9,20 @@
 
 namespace mensorium {
 
+// Whether NumPy's C interface table is loaded (set once it has passed its
+// checks), and the loading itself.
+extern bool g_numpy_loaded;
+bool load_numpy_table();
+
 // Loads NumPy's C interface table on first use (later calls return at
 // once).  False with an error pending: ImportError when NumPy cannot be
 // imported or its interface cannot be used, or an error that must pass
 // unchanged (KeyboardInterrupt, MemoryError).
-bool load_numpy();
+inline bool load_numpy() {
+    if (g_numpy_loaded) [[likely]]
+        return true;
+    return load_numpy_table();
+}
 
 enum class ArrayCheck { Yes, No, Error };
 

@@ -1,20 +1,8 @@
 // Helpers shared by the Python classes Vector3 and Matrix3.
 #include "linalg/linalg_py.hpp"
 
-#include <string>
 
 namespace mensorium {
-
-bool read_unit_arg(PyObject* unit, QuantityUnit* out) {
-    if (!has_unit(unit)) {
-        *out = {Kind::Float, 0};
-        return true;
-    }
-    ReadStatus s = unit_from_py(unit, out);
-    if (s == ReadStatus::Ok) return true;
-    raise_read_error(s);
-    return false;
-}
 
 ReadStatus read_number(PyObject* o, double* out) {
     if (read_f64(o, out)) return ReadStatus::Ok;

@@ -35,8 +35,18 @@ bool extract_vector3(PyObject* o, Vector3* out);
 // The `unit` argument: absent or None is the no-unit kind; anything that is
 // not a unit object raises ValueError "Cannot interpret given value as
 // Quantity".  False with the error pending.
-bool read_unit_arg(PyObject* unit, QuantityUnit* out);
 inline bool has_unit(PyObject* unit) { return unit && unit != Py_None; }
+inline bool read_unit_arg(PyObject* unit, QuantityUnit* out) {
+    if (!has_unit(unit)) {
+        *out = {Kind::Float, 0};
+        return true;
+    }
+    ReadStatus s = unit_from_py(unit, out);
+    if (s == ReadStatus::Ok) [[likely]]
+        return true;
+    raise_read_error(s);
+    return false;
+}
 
 // Reads an object as a 64-bit float.  NotQuantity: the conversion failed and
 // its error has been dropped (the caller raises its own text); Error: an

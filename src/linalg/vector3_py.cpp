@@ -14,8 +14,11 @@ namespace {
 
 inline bool can_borrow(PyObject* o) { return is_instance(o, vector3_type()) && borrow_flag(o) != -1; }
 
+// Released vectors, kept for new results (Vector3 cannot be subclassed).
+FreeList<128> g_free_list;
+
 PyObject* new_vector3_of_type(PyTypeObject* t, const Vector3& v) {
-    PyObject* o = allocate(t);
+    PyObject* o = g_free_list.allocate(t);
     if (!o) return nullptr;
     auto* obj = reinterpret_cast<Vector3Object*>(o);
     obj->value = v;
@@ -394,7 +397,7 @@ const ItemBlock kBlocks[] = {
     {kMethods, static_cast<int>(std::size(kMethods)), kSlots, static_cast<int>(std::size(kSlots))},
 };
 
-void dealloc(PyObject* o) { generic_dealloc(o); }
+void dealloc(PyObject* o) { g_free_list.release(o); }
 
 int add_vector3(PyObject* module) { return add_to_module(g_vector3_binding, module); }
 
