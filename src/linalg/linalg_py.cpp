@@ -1,7 +1,6 @@
 // Helpers shared by the Python classes Vector3 and Matrix3.
 #include "linalg/linalg_py.hpp"
 
-
 namespace mensorium {
 
 ReadStatus read_number(PyObject* o, double* out) {
