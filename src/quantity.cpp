@@ -143,20 +143,53 @@ Split split_decimal(double x) {
     return {divide_pow10(x, k), k};
 }
 
+Pair split_out_of_band(double m, int32_t p) {
+    if (m == 0.0 || !std::isfinite(m)) return {m, p};
+    Split s = split_decimal(m);
+    return {s.m, wrap_add(p, s.k)};
+}
+
 static Pair renormalise(double s, int32_t P) {
     if (std::fabs(s) < kEpsilon) return {s, P};
     int32_t k = round_exponent(s);
     return {s / pow10i(k), wrap_add(P, k)};
 }
 
+// With exactly one zero operand (of either sign), a sum or difference is the
+// other operand's own pair, negated when it is subtracted: aligning it on the
+// zero's power and rounding again would change its last bits, or lose it
+// outright where the zero holds a far larger power.
+static bool one_zero(double m1, double m2) {
+    // The product screens out the common case of two non-zero multipliers in
+    // one comparison; a product that underflows to zero or is NaN (an
+    // infinity times zero) goes on to the exact test.
+    return !(std::fabs(m1 * m2) > 0.0) && (m1 == 0.0) != (m2 == 0.0);
+}
+
+// An aligned sum or difference that is NaN although only one operand is
+// infinite (the infinity met a power of ten that underflowed to zero) is
+// that infinity with its own power, negated when it is subtracted.
+static Pair nan_or_infinity(double r, int32_t P, double m1, int32_t p1, double m2, int32_t p2, double sign2) {
+    if (std::isinf(m1) && std::isfinite(m2)) return {m1, p1};
+    if (std::isinf(m2) && std::isfinite(m1)) return {sign2 * m2, p2};
+    return renormalise(r, P);
+}
+
 Pair value_add(int32_t p1, int32_t p2, double m1, double m2) {
+    if (one_zero(m1, m2)) [[unlikely]]
+        return m1 == 0.0 ? Pair{m2, p2} : Pair{m1, p1};
     int32_t P = p1 > p2 ? p1 : p2;
     double a = pow10i(wrap_sub(p1, P)) * m1;
     double b = pow10i(wrap_sub(p2, P)) * m2;
-    return renormalise(a + b, P);
+    double s = a + b;
+    if (std::isnan(s)) [[unlikely]]
+        return nan_or_infinity(s, P, m1, p1, m2, p2, 1.0);
+    return renormalise(s, P);
 }
 
 Pair value_sub(int32_t p1, int32_t p2, double m1, double m2) {
+    if (one_zero(m1, m2)) [[unlikely]]
+        return m1 == 0.0 ? Pair{-m2, p2} : Pair{m1, p1};
     // Aligned on the mean of the two powers (32-bit sum, halved toward zero).
     int32_t P = wrap_add(p1, p2) / 2;
     double f1 = pow10i(wrap_sub(p1, P));
@@ -171,6 +204,8 @@ Pair value_sub(int32_t p1, int32_t p2, double m1, double m2) {
         f2 = pow10i(wrap_sub(p2, P));
         d = f1 * m1 - f2 * m2;
     }
+    if (std::isnan(d)) [[unlikely]]
+        return nan_or_infinity(d, P, m1, p1, m2, p2, -1.0);
     return renormalise(d, P);
 }
 
@@ -393,8 +428,8 @@ constexpr KindTable kQuotientTable = make_table(kQuotients);
 QuantityResult quantity_mul(const Quantity& a, const Quantity& b) {
     if (a.kind == Kind::Float) {
         if (b.kind == Kind::Float) return QuantityResult::success({Kind::Float, a.multiplier * b.multiplier, 0});
-        Split s = split_decimal(a.multiplier);
-        return QuantityResult::success({b.kind, b.multiplier * s.m, wrap_add(b.power, s.k)});
+        Pair r = scale_pair(b.multiplier, b.power, a.multiplier);
+        return QuantityResult::success({b.kind, r.m, r.p});
     }
     if (b.kind == Kind::Float) return QuantityResult::failure(QuantityError::Mul);
     uint8_t r = kProductTable[static_cast<int>(a.kind)][static_cast<int>(b.kind)];
@@ -402,7 +437,8 @@ QuantityResult quantity_mul(const Quantity& a, const Quantity& b) {
     double m = a.multiplier * b.multiplier;
     int32_t p = wrap_add(a.power, b.power);
     if (r == static_cast<uint8_t>(Kind::Float)) return QuantityResult::success({Kind::Float, scale_pow10(m, p), 0});
-    return QuantityResult::success({static_cast<Kind>(r), m, p});
+    Pair v = keep_in_band(m, p);
+    return QuantityResult::success({static_cast<Kind>(r), v.m, v.p});
 }
 
 QuantityResult quantity_mul_commutative(const Quantity& a, const Quantity& b) {
@@ -418,14 +454,16 @@ QuantityResult quantity_div(const Quantity& a, const Quantity& b) {
     }
     if (b.kind == Kind::Float) {
         Split s = split_decimal(b.multiplier);
-        return QuantityResult::success({a.kind, a.multiplier / s.m, wrap_sub(a.power, s.k)});
+        Pair v = keep_in_band(a.multiplier / s.m, wrap_sub(a.power, s.k));
+        return QuantityResult::success({a.kind, v.m, v.p});
     }
     double m = a.multiplier / b.multiplier;
     int32_t p = wrap_sub(a.power, b.power);
     if (a.kind == b.kind) return QuantityResult::success({Kind::Float, scale_pow10(m, p), 0});
     uint8_t r = kQuotientTable[static_cast<int>(a.kind)][static_cast<int>(b.kind)];
     if (r == kNoRule) return QuantityResult::failure(QuantityError::Div);
-    return QuantityResult::success({static_cast<Kind>(r), m, p});
+    Pair v = keep_in_band(m, p);
+    return QuantityResult::success({static_cast<Kind>(r), v.m, v.p});
 }
 
 // ---- texts ------------------------------------------------------------------------

@@ -154,6 +154,36 @@ struct Pair {
     int32_t p;
 };
 
+// Products, quotients and scalings multiply or divide the multipliers and
+// add or subtract the powers without renormalising, so a long chain of them
+// drifts: each scaling by 0.99 (held as 9.9 x 10^-1) multiplies the
+// multiplier by 9.9 and takes one from the power, until the multiplier
+// overflows although the value does not.  A result whose multiplier leaves
+// [1e-100, 1e100] is therefore split again as construction splits a value.
+// No ordinary chain of a few dozen operations leaves that band, and any
+// product or quotient of two multipliers inside it is still finite and
+// non-zero.
+inline constexpr double kBandLow = 1e-100;
+inline constexpr double kBandHigh = 1e100;
+
+// (m, p) with m split again: m / 10^k and p + k, k = floor(log10|m|).
+// Zero, infinities and NaN stay as they are.
+Pair split_out_of_band(double m, int32_t p);
+
+inline Pair keep_in_band(double m, int32_t p) {
+    double a = std::fabs(m);
+    if (a <= kBandHigh && (a >= kBandLow || a == 0.0)) [[likely]]
+        return {m, p};
+    return split_out_of_band(m, p);
+}
+
+// (m, p) scaled by a plain number x: x's decimal mantissa multiplies m and
+// its exponent is added to p.
+inline Pair scale_pair(double m, int32_t p, double x) {
+    Split s = split_decimal(x);
+    return keep_in_band(m * s.m, wrap_add(p, s.k));
+}
+
 Pair value_add(int32_t p1, int32_t p2, double m1, double m2);
 Pair value_sub(int32_t p1, int32_t p2, double m1, double m2);
 

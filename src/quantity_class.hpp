@@ -334,11 +334,9 @@ struct QuantityClass {
                 Py_RETURN_NOTIMPLEMENTED;
             }
         }
-        Split s = split_decimal(x);
-        double m = as_quantity(b)->multiplier * s.m;
-        int32_t p = wrap_add(as_quantity(b)->power, s.k);
+        Pair r = scale_pair(as_quantity(b)->multiplier, as_quantity(b)->power, x);
         sb.release();
-        return new_object(m, p);
+        return new_object(r.m, r.p);
     }
 
     static PyObject* true_divide(PyObject* a, PyObject* b) {
