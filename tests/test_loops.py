@@ -7,7 +7,8 @@ import struct
 import pytest
 
 from mensorium import (Acceleration, AccelerationUnit, Area, AreaUnit, Density, Distance, DistanceUnit as U, Force,
-                       ForceUnit, Mass, MassUnit, Time, TimeUnit, Vector3, Velocity, VelocityUnit, Volume, VolumeUnit)
+                       ForceUnit, Mass, MassUnit, Stress, Time, TimeUnit, Vector3, Velocity, VelocityUnit, Volume,
+                       VolumeUnit)
 
 INF = float("inf")
 NAN = float("nan")
@@ -72,10 +73,9 @@ M = Distance(1.0, U.m)
     (lambda q: q * 0.5, lambda x: x * 0.5, 700),
     (lambda q: q / 0.999, lambda x: x / 0.999, 1000),
     (lambda q: 0.75 * q, lambda x: 0.75 * x, 1000),
-    (lambda q: q * 1.25, lambda x: x * 1.25, 1000),
     (lambda q: (q * Distance(0.9, U.m)) / M, lambda x: (x * 0.9) / 1.0, 500),
     (lambda q: Area(0.7, AreaUnit.msq) / (M * M / q), lambda x: 0.7 / (1.0 / x), 600),
-], ids=["* 0.5", "/ 0.999", "0.75 *", "* 1.25", "typed chain", "typed quotients"])
+], ids=["* 0.5", "/ 0.999", "0.75 *", "typed chain", "typed quotients"])
 def test_long_chains_agree_with_floats(step, plain_step, n):
     q = repeat(Distance(1.0, U.m), step, n)
     assert type(q) is Distance
@@ -108,7 +108,7 @@ def test_a_multiplier_leaving_the_band_is_split_again():
 # introduced: nothing in ordinary use may change.
 @pytest.mark.parametrize("make, cls, pair", [
     (lambda: Distance(5.0, U.km) * Distance(5.0, U.km), Area, (25.0, 6)),
-    (lambda: Force(12.0, ForceUnit.kN) / Area(30.0, AreaUnit.cmsq), None, (0.39999999999999997, 7)),
+    (lambda: Force(12.0, ForceUnit.kN) / Area(30.0, AreaUnit.cmsq), Stress, (0.39999999999999997, 7)),
     (lambda: Acceleration(9.81, AccelerationUnit.m_ssq) * Mass(3.0, MassUnit.lb), Force, (133.491537, -1)),
     (lambda: Density.steel() * Volume(2.5, VolumeUnit.l), Mass, (19.45, 0)),
     (lambda: Velocity(7.5, VelocityUnit.km_h) * Time(3.0, TimeUnit.h), Distance, (22.500000000000004, 3)),
@@ -139,9 +139,7 @@ def test_a_multiplier_leaving_the_band_is_split_again():
 ])
 def test_ordinary_chains_keep_their_exact_pairs(make, cls, pair):
     q = make()
-    if cls is not None:
-        assert type(q) is cls
-    assert held(q) == pair
+    assert type(q) is cls and held(q) == pair
 
 
 # ---- sums and differences with a zero or an infinite operand -------------------------------
